@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kLogProgramma = "TARVISK.LOG";
+constexpr const char* kLogProgramma = LOG_PROGRAMMA;
 constexpr const char* kMessaggioTastiera = "TASTIERAORVANEPEDOMETRO";
 constexpr const char* kMessaggioTastiera2 = "TASTIERAORVANEPEDOMETRO2";
 constexpr const char* kFormatoDataLavoro = "dd/MM/yyyy hh:mm:ss";

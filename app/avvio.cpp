@@ -3,6 +3,7 @@
 #include "app/attivazione.h"
 #include "app/forminiziale.h"
 #include "app/moduloupdate.h"
+#include "app/provapiastreapp.h"
 
 #include "store/database.h"
 #include "store/datiriferimento.h"
@@ -12,6 +13,7 @@
 #include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
+#include "instruments/statovuvived.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
 #include "provacomune/immaginiclasse.h"
@@ -69,8 +71,12 @@ bool TFORMINIZIALE::FormShow()
         cypress = new TconnectScheda(this);
         cypress->logFolder = EXE_DIR;
     }
-    if (!ConnectPiatsre)
+    if (!ConnectPiatsre) {
         ConnectPiatsre = new TConnectPIASTRE(this);
+        // The plate library's wrappers reach the library from the start: the service forms
+        // stop and release an engine through them whether or not a plate test ran before.
+        ConnectPiatsre->vuvived = StatoVuvived(esportazioniVuvived());
+    }
     if (!ConnectPed) {
         ConnectPed = new TconnectPed(this);
         ConnectPed->logFolder = EXE_DIR;

@@ -101,6 +101,7 @@ void scriviDatiAziendaliRegistro(const std::array<QString, 10>& valori)
 // ---- the state put back on cancel ----
 
 namespace {
+// The program's board addresses in the order of Indirizzo.
 std::array<QString*, 7> indirizzi(TPROGRAMMA& p)
 {
     return {&p.INDIRIZZOMOTORI,    &p.INDIRIZZOBANCO1,    &p.INDIRIZZOBANCO2,   &p.INDIRIZZOVUVIVED,
@@ -114,6 +115,7 @@ bool Istantanea::cattura(TDM& dm, const TPROGRAMMA& programma)
     m_valida = false;
     m_riga.clear();
     m_parametri.clear();
+    m_vociConservate.clear();
     TDBTable& conf = dm.CONFIGURAZIONE;
     if (!conf.open())
         return false;
@@ -146,7 +148,33 @@ void Istantanea::conserva(const TDM& dm, const QStringList& colonne)
                 valore = dm.CONFIGURAZIONE.fieldByName(campo).value();
 }
 
-bool Istantanea::ripristina(TDM& dm, TPROGRAMMA& programma) const
+void Istantanea::conservaVoci(const QList<ParameterStore::Entry>& voci)
+{
+    if (!m_valida)
+        return;
+    for (const ParameterStore::Entry& v : voci) {
+        const auto stessa = [&v](const ParameterStore::Entry& c) {
+            return c.section.compare(v.section, Qt::CaseInsensitive) == 0
+                   && c.entry.compare(v.entry, Qt::CaseInsensitive) == 0;
+        };
+        m_vociConservate.removeIf(stessa);
+        m_vociConservate.append(v);
+    }
+}
+
+void Istantanea::conservaIndirizzi(const TPROGRAMMA& programma, const QList<Indirizzo>& quali)
+{
+    if (!m_valida)
+        return;
+    const auto ind = indirizzi(const_cast<TPROGRAMMA&>(programma));
+    for (const Indirizzo q : quali) {
+        const auto i = static_cast<std::size_t>(q);
+        if (i < ind.size())
+            m_indirizzi[i] = *ind[i];
+    }
+}
+
+bool Istantanea::ripristina(TDM& dm, TPROGRAMMA& programma, ParameterStore& store) const
 {
     if (!m_valida)
         return false;
@@ -197,6 +225,8 @@ bool Istantanea::ripristina(TDM& dm, TPROGRAMMA& programma) const
         righe = db.commit();
     else
         db.rollback();
+    for (const ParameterStore::Entry& v : m_vociConservate)
+        righe = store.writeEntryValue(v.section, v.entry, v.value) && righe;
     return ok && righe;
 }
 

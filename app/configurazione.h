@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "instruments/testconnessione.h"
+#include "store/parameterstore.h"
+
 #include <array>
 #include <optional>
 
@@ -52,16 +55,22 @@ void scriviDatiAziendaliRegistro(const std::array<QString, 10>& valori);
 class Istantanea {
 public:
     bool cattura(TDM& dm, const TPROGRAMMA& programma);
-    bool ripristina(TDM& dm, TPROGRAMMA& programma) const;
+    // The entries kept (conservaVoci) are written through `store` over the rows put back.
+    bool ripristina(TDM& dm, TPROGRAMMA& programma, ParameterStore& store) const;
     // Takes the row's present values of `colonne` as those to put back: what was stored
     // at once and must outlive a cancel.
     void conserva(const TDM& dm, const QStringList& colonne);
+    // The same for entries of the parameter store (section, entry, value as stored now)
+    // and for board addresses of the program state (their present values).
+    void conservaVoci(const QList<ParameterStore::Entry>& voci);
+    void conservaIndirizzi(const TPROGRAMMA& programma, const QList<Indirizzo>& quali);
     bool valida() const { return m_valida; }
 
 private:
     bool m_valida = false;
     QList<QPair<QString, QVariant>> m_riga;
     QList<QSqlRecord> m_parametri;
+    QList<ParameterStore::Entry> m_vociConservate;
     quint8 m_tipoScheda = 0, m_tipoPfr = 0;
     QString m_tipoImpianto;
     bool m_multivuvived = false;

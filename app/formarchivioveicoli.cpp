@@ -37,19 +37,30 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     setObjectName("FORMARCHIVIOVEICOLI");
     setWindowTitle("Prove Archiviate");
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel("Prove Archiviate", this));
+    // Each caption a named control of its own, beside the control it names, so that the
+    // form's translation reaches it.
+    const auto didascalia = [this](const char* nome, const QString& testo) {
+        auto* l = new QLabel(testo, this);
+        l->setObjectName(nome);
+        return l;
+    };
+    TITOLO = didascalia("TITOLO", "Prove Archiviate");
+    v->addWidget(TITOLO);
     auto* ricerca = new QHBoxLayout;
-    ricerca->addWidget(new QLabel("Targa o telaio: ", this));
+    LBRICERCA = didascalia("LBRICERCA", "Targa o telaio: ");
+    ricerca->addWidget(LBRICERCA);
     // The search box and the date pickers take the digits typed in them, "3" and "4" too:
     // with the digit keys of "Conferma" and "Annulla" in force there, a plate or a date with
     // a 3 or a 4 could not be typed, and typing it would close the archive. This mends that
     // fault; outside them the digit keys confirm and cancel.
     ricercaText = new QLineEdit(this);
     ricercaText->setObjectName("ricercaText");
+    LBRICERCA->setBuddy(ricercaText);
     ricerca->addWidget(ricercaText);
-    auto picker = [&](const char* nome, const QString& etichetta) {
-        ricerca->addWidget(new QLabel(etichetta, this));
+    auto picker = [&](const char* nome, QLabel* etichetta) {
+        ricerca->addWidget(etichetta);
         auto* d = new QDateEdit(this);
+        etichetta->setBuddy(d);
         d->setObjectName(nome);
         d->setCalendarPopup(true);
         d->setDisplayFormat("dd/MM/yyyy");
@@ -59,8 +70,10 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
         ricerca->addWidget(d);
         return d;
     };
-    CalendarPicker1 = picker("CalendarPicker1", "Da");
-    CalendarPicker2 = picker("CalendarPicker2", "A");
+    LBDA = didascalia("LBDA", "Da");
+    CalendarPicker1 = picker("CalendarPicker1", LBDA);
+    LBA = didascalia("LBA", "A");
+    CalendarPicker2 = picker("CalendarPicker2", LBA);
     cercaBtn = new QPushButton("Cerca", this);
     cercaBtn->setObjectName("cercaBtn");
     cercaBtn->setAutoDefault(false);

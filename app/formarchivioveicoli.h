@@ -6,6 +6,7 @@
 #include "app/formelenco.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -15,6 +16,12 @@ public:
     explicit TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent = nullptr);
     static constexpr QSize kProgetto{1024, 720};   // the size its texts are laid out for
 
+    // The title and the search panel's captions, named so that the form's translation
+    // reaches them: "Prove Archiviate", "Targa o telaio: ", "Da", "A".
+    QLabel* TITOLO = nullptr;
+    QLabel* LBRICERCA = nullptr;
+    QLabel* LBDA = nullptr;
+    QLabel* LBA = nullptr;
     QTableWidget* TABACC = nullptr;
     QLineEdit* ricercaText = nullptr;
     QDateEdit* CalendarPicker1 = nullptr;   // "Da"; its lowest date means no date

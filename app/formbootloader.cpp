@@ -2,9 +2,11 @@
 
 #include "common/helpers.h"
 #include "instruments/connectscheda.h"
+#include "platform/dialogosopra.h"
 #include "platform/dialogs.h"
 #include "platform/serialport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -105,24 +107,42 @@ TformBootloader::TformBootloader(ImpostazioniBootloader imp, QWidget* parent) : 
     boot.traduci = m_imp.traduci;
 }
 
-TformBootloader::~TformBootloader() = default;
+TformBootloader::~TformBootloader()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TformBootloader::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!m_attivato) {
         m_attivato = true;
+        qApp->installEventFilter(this);
         FormActivate();
     }
 }
 
 void TformBootloader::keyPressEvent(QKeyEvent* e)
 {
+    // ESC stops the request under way (eventFilter); it does not close the wizard.
     if (e->key() == Qt::Key_Escape) {
         boot.stopBoot = true;
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool TformBootloader::eventFilter(QObject* watched, QEvent* event)
+{
+    // ESC anywhere in the wizard, an open list of it too, sets the stop of the request under
+    // way. The forms below it leave the keys of a dialog open over them to that dialog
+    // (platform/dialogosopra.h), which keeps the configuration form from seeing them while
+    // the wizard is open; a dialog over the wizard (a message, the image picker) takes its
+    // own keys in the same way.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && isVisible() && !platform::dialogoSopra(watched, this))
+        boot.stopBoot = true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TformBootloader::stato(const QString& testo)
@@ -150,6 +170,9 @@ void TformBootloader::FormActivate()
     pagine->setCurrentWidget(pagina0);
     portaCombo->clear();
     portaCombo->addItems(ElencoPorteSeriali().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    // No port is chosen until the operator chooses one: the list would take its first port
+    // by itself, and page 2 would never ask for one.
+    portaCombo->setCurrentIndex(-1);
     // The form in the configured language: its design texts, then the rows the language
     // table holds for it.
     intestazioneLbl->setText(T(QStringLiteral("Aggiornamento firmware")));

@@ -9,6 +9,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/applicazione.h"
 #include "platform/clock.h"
+#include "platform/dialogosopra.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "stato/impiantoprogramma.h"
@@ -196,7 +197,8 @@ TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, Paramet
         der = f.NUMSERIEDER;
     };
     // Every key of the application passes here while the form exists: ESC cancels it,
-    // also from a dialog opened from it (which still gets its own ESC).
+    // also from the folder picker and the connection test opened from it (which still get
+    // their own ESC); any other dialog open over the form keeps its keys (eventFilter).
     qApp->installEventFilter(this);
 }
 
@@ -879,9 +881,15 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
         return;
     }
     m_impianto->setVerFirmware(QString());
-    eseguiTestConnessione(m);
+    const Trovato trovato = eseguiTestConnessione(m);
     NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
     m_impianto->caricaValoriDefault(m);
+    // Mends a fault: the model's defaults, loaded after the test, would put the model's own
+    // board addresses back over those a search of the test found the boards at, while the
+    // version the test stored is the found boards': the addresses found are stored again,
+    // so that the boxes show them and a confirmation keeps address and version together.
+    for (const ParameterStore::Entry& v : trovato.voci)
+        m_impianto->writeEntryValue(v.section, v.entry, v.value);
     caricaIndirizzi(true);
     OKBTN->setEnabled(!m_impianto->verFirmware().isEmpty());
 }
@@ -915,18 +923,38 @@ bool TFORMCONFIGURAZIONE::lasciaLista(const QWidget* lista, Qt::FocusReason moti
     return true;
 }
 
-void TFORMCONFIGURAZIONE::eseguiTestConnessione(const QString& modello)
+TFORMCONFIGURAZIONE::Trovato TFORMCONFIGURAZIONE::eseguiTestConnessione(const QString& modello)
 {
+    Trovato trovato;
+    m_impianto->voceScritta = [&trovato](const QString& sezione, const QString& entry, const QString& valore) {
+        trovato.voci.append({sezione, entry, valore});
+    };
+    m_impianto->indirizzoScritto = [&trovato](Indirizzo quale) {
+        if (!trovato.indirizzi.contains(quale))
+            trovato.indirizzi.append(quale);
+    };
     QString sos, der;
+    ++m_dialogiConEsc;
     try {
         apriTestConnessione(modello, sos, der);
     } catch (const std::exception& e) {
         logEccezione(QString::fromLocal8Bit(e.what()));
     }
+    --m_dialogiConEsc;
+    m_impianto->voceScritta = {};
+    m_impianto->indirizzoScritto = {};
     if (!sos.isEmpty())
         ednumserie_sos->setText(sos);
     if (!der.isEmpty())
         ednumserie_der->setText(der);
+    return trovato;
+}
+
+bool TFORMCONFIGURAZIONE::escAncheDalDialogo(const QWidget* dialogo) const
+{
+    // The dialogs opened by the form are its children; a message box of the connection
+    // test, or a dialog of the picker, is not.
+    return m_dialogiConEsc > 0 && dialogo && dialogo->parentWidget() == this;
 }
 
 void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
@@ -938,15 +966,23 @@ void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
     // serial number the test found empty again, and the official test and the verification
     // refuse to start without one. A test of another model belongs to the model change a
     // cancel undoes.
+    // What a search of that test found stays with them: the program keeps talking to the
+    // address the boards answered at, and the parameter store keeps it for the next start,
+    // so that the version kept is always the one of the address kept.
     QStringList lette;
-    if (modello == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString())
+    const bool modelloSalvato = modello == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString();
+    if (modelloSalvato)
         m_impianto->colonnaScritta = [&lette](const QString& colonna) {
             if (!lette.contains(colonna))
                 lette << colonna;
         };
-    eseguiTestConnessione(modello);
+    const Trovato trovato = eseguiTestConnessione(modello);
     m_impianto->colonnaScritta = {};
     m_istantanea.conserva(m_dm, lette);
+    if (modelloSalvato) {
+        m_istantanea.conservaVoci(trovato.voci);
+        m_istantanea.conservaIndirizzi(m_programma, trovato.indirizzi);
+    }
     NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
     // A search that found the boards stored the address it found them at.
     caricaIndirizzi(true);
@@ -1020,7 +1056,9 @@ void TFORMCONFIGURAZIONE::cartellaClick(QLineEdit* e)
     // It opens on the edit's folder when that exists, otherwise on the root of the file
     // system (the first drive's root on a machine with drives).
     const QString inizio = !e->text().isEmpty() && QFileInfo(e->text()).isDir() ? e->text() : QDir::rootPath();
+    ++m_dialogiConEsc;
     const QString scelta = platform::selectFolder(T("Selezionare la cartella  di lavoro"), inizio, this);
+    --m_dialogiConEsc;
     if (!scelta.isEmpty())
         e->setText(QDir::toNativeSeparators(scelta));
 }
@@ -1040,7 +1078,6 @@ void TFORMCONFIGURAZIONE::parametriButtonClick()
 
 void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
 {
-    const Scritture scritture(*this);
     {
         TpwdForm pwd;
         pwd.traduci = m_servizi.traduci;
@@ -1071,7 +1108,7 @@ void TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute() { OKBTN->setEnabled(true
 
 void TFORMCONFIGURAZIONE::logEccezione(const QString& messaggio) const
 {
-    ScriviLog(QDir::currentPath(), QCoreApplication::applicationName().toUpper() + ".LOG", messaggio);
+    ScriviLog(QDir::currentPath(), LOG_PROGRAMMA, messaggio);
 }
 
 // The form's layouts stand in for scaling each control's position, size and font height by
@@ -1123,9 +1160,19 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
         && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der)
         && lasciaLista(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
         MODELLOExit();
+    // ESC anywhere in the program cancels the form, also in the folder picker and in the
+    // connection test opened from it, whose own ESC closes them too. Any other dialog open
+    // over the form takes its ESC for itself (the firmware update, where it stops the
+    // request under way; the access prompt and the equipment dates; a message box): the
+    // form and what was typed into it stay. Mends a fault: an ESC meant for such a dialog
+    // also cancelled the form behind it and lost the operator's edits (a port typed before
+    // "Upgrade FW" was not saved).
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-        && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        ANNULLABTN->click();
+        && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        const QWidget* dialogo = platform::dialogoSopra(watched, this);
+        if (!dialogo || escAncheDalDialogo(dialogo))
+            ANNULLABTN->click();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -1147,5 +1194,5 @@ void TFORMCONFIGURAZIONE::done(int r)
 void TFORMCONFIGURAZIONE::ripristina()
 {
     if (m_istantanea.valida())
-        m_istantanea.ripristina(m_dm, m_programma);
+        m_istantanea.ripristina(m_dm, m_programma, m_store);
 }

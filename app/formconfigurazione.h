@@ -7,6 +7,7 @@
 
 #include "app/configurazione.h"
 #include "instruments/testconnessione.h"
+#include "store/parameterstore.h"
 
 #include <QDialog>
 #include <QSize>
@@ -16,7 +17,6 @@
 #include <memory>
 
 class ImpiantoProgramma;
-class ParameterStore;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -219,19 +219,30 @@ private:
     void sceltoDigitando(const QString& modello);
     // Whether a focus-out of the model list `lista` leaves it for another control of the form.
     bool lasciaLista(const QWidget* lista, Qt::FocusReason motivo) const;
-    void eseguiTestConnessione(const QString& modello);
+    // What the connection test stored of a search that found the boards: the entries of the
+    // parameter store and the board addresses of the program it set.
+    struct Trovato {
+        QList<ParameterStore::Entry> voci;
+        QList<Indirizzo> indirizzi;
+    };
+    Trovato eseguiTestConnessione(const QString& modello);
+    // Whether `dialogo`, open over the form, is one whose Esc also cancels the form: the
+    // folder picker and the connection test the form opened.
+    bool escAncheDalDialogo(const QWidget* dialogo) const;
     void caricaPorte(QComboBox* combo);
     int paeseConfigurato() const;
 
     // Puts back what the form was shown with (the cancel).
     void ripristina();
-    // Held by a handler that writes the stores while a dialog of its own may be open (a
-    // connection test, the model change, the equipment dates): a cancel that comes from
-    // inside it (Esc in that dialog) puts the stores back once the handler is done, not
-    // under the writes still to come.
+    // Held by a handler that writes the stores while a connection test of its own may be
+    // open (the test's button, the model change): a cancel that comes from inside it (Esc in
+    // the test) puts the stores back once the handler is done, not under the writes still
+    // to come.
     class Scritture;
     int m_scrittureInCorso = 0;
     bool m_ripristinoInAttesa = false;
+    // Set while the folder picker or the connection test opened from the form is up.
+    int m_dialogiConEsc = 0;
 
     TPROGRAMMA& m_programma;
     TDM& m_dm;

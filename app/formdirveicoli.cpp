@@ -16,7 +16,10 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     setObjectName("FORMDIRVEICOLI");
     setWindowTitle("Veicoli in attesa");
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel("Veicoli in attesa", this));
+    // The title is a control of its own, named, so that the form's translation reaches it.
+    TITOLO = new QLabel("Veicoli in attesa", this);
+    TITOLO->setObjectName("TITOLO");
+    v->addWidget(TITOLO);
     TABACC = new QTableWidget(0, 4, this);
     TABACC->setObjectName("TABACC");
     TABACC->setEditTriggers(QAbstractItemView::NoEditTriggers);

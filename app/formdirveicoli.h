@@ -6,6 +6,7 @@
 
 #include "app/formelenco.h"
 
+#include <QLabel>
 #include <QTableWidget>
 
 class TFORMDIRVEICOLI : public TFORMELENCO {
@@ -20,6 +21,7 @@ public:
     QString TIPOVEICOLO;
     QString FILEPRENOTAZIONE;   // the file of the chosen row
 
+    QLabel* TITOLO = nullptr;   // "Veicoli in attesa"
     QTableWidget* TABACC = nullptr;
     QPushButton* AGGIORNABTN = nullptr;
     QAction* Action3 = nullptr;   // F1: AGGIORNABTN

@@ -19,9 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
-
-EsportazioniVuvived esportazioni()
+EsportazioniVuvived esportazioniVuvived()
 {
     EsportazioniVuvived e;
     e.stop = _Stop_PstrFreniKvr;
@@ -29,10 +27,12 @@ EsportazioniVuvived esportazioni()
     e.readData = _ReadData_PstrFreniKvr;
     e.open = _Open_PstrFreniKvr;
     e.analisi = _AnalisiFrenataByUser_PstrFreniKvr;
+    // The engine's deletion with the rest: without it the state's DeleteDll did nothing, and
+    // the calibration form and the plate-board service tools, which release the engine
+    // before they take the plate line, left an engine they found.
+    e.elimina = _Delete_PstrFreniKvr;
     return e;
 }
-
-} // namespace
 
 bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
 {
@@ -49,7 +49,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
             const VuvivedDll* prima = s.handleVuvived;
             const auto impostazioni = s.ImpostazioniFrenata;
             const auto lettura = s.ImpostazioniLettura;
-            s = StatoVuvived(esportazioni());
+            s = StatoVuvived(esportazioniVuvived());
             s.handleVuvived = const_cast<VuvivedDll*>(prima);
             s.ImpostazioniFrenata = impostazioni;
             s.ImpostazioniLettura = lettura;
@@ -58,10 +58,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
                 if (!s.handleVuvived)
                     _Allocate_PstrFreniKvr(&s.handleVuvived);
             };
-            prova.ingresso.eliminaMotore = [&s] {
-                if (s.handleVuvived)
-                    _Delete_PstrFreniKvr(&s.handleVuvived);
-            };
+            prova.ingresso.eliminaMotore = [&s] { s.DeleteDll(); };
             prova.ingresso.numeroCampioni = [&s](int n) {
                 if (s.handleVuvived)
                     _SetInDataNumber_PstrFreniKvr(s.handleVuvived, n);

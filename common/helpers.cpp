@@ -209,7 +209,7 @@ void impostaPriorita(qint64 pid, TPriorita p, const QString& program)
         return;
     const int errore = errno;
     if (errore != ESRCH)
-        ScriviLog(platform::dataFolder(), "TARVISK.LOG",
+        ScriviLog(platform::dataFolder(), LOG_PROGRAMMA,
                   QString("Priorità %1 non impostata per %2: %3")
                       .arg(niceDi(p))
                       .arg(program, QString::fromLocal8Bit(std::strerror(errore))));
@@ -349,7 +349,7 @@ bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wai
     p.ShowWINDOW = show;
     const bool ok = wait ? p.EseguiSincrono() : p.EseguiAsincrono();
     if (!ok)
-        ScriviLog(platform::dataFolder(), "TARVISK.LOG", "Avvio non riuscito: " + path);
+        ScriviLog(platform::dataFolder(), LOG_PROGRAMMA, "Avvio non riuscito: " + path);
     return true;
 }
 

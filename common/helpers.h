@@ -12,6 +12,13 @@
 class QDateTime;
 class QProcess;
 
+// The program log: the file named after the program with extension ".LOG", in the program
+// folder. Every part of the program that writes to it (start-up, activation, the command
+// handlers, the roller test's phase lines) names it with this one spelling: file names
+// here tell case apart, and a second spelling would be a second file splitting the
+// program's history in two.
+inline constexpr char LOG_PROGRAMMA[] = "TARVISK.LOG";
+
 // Appends "dd/mm/yyyy hh.nn.ss.z; text" to folder/file, creating the folder. Never
 // fails: a log that cannot be written is simply missing.
 void ScriviLog(const QString& folder, const QString& fileName, const QString& text);
@@ -83,7 +90,7 @@ private:
 
 // Starts a program with the parameters (split as a shell would) in the program's own
 // folder, waiting for its end when `wait`. The caller's current folder stays as it was.
-// Always returns true, as callers expect; a failed start is logged to TARVISK.LOG of the
+// Always returns true, as callers expect; a failed start is logged to the program log of the
 // program folder.
 bool EseguiProgramma(const QString& path, const QString& parameters, bool wait, bool show);
 // The same with the arguments given one by one (no splitting).

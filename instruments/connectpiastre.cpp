@@ -33,10 +33,11 @@ void messaggioLibreria(int kind, const char* caption, const char* text)
 {
     const QString c = QString::fromUtf8(caption ? caption : "");
     const QString t = QString::fromUtf8(text ? text : "");
-    const auto show = [kind, c, t] {
-        platform::messageBox(t, c, QMessageBox::Ok,
-                             kind == PSTR_MESSAGE_ERROR ? QMessageBox::Critical : QMessageBox::Information);
-    };
+    // An error box with its icon, an information box with its own, a plain box without.
+    const QMessageBox::Icon icon = kind == PSTR_MESSAGE_ERROR  ? QMessageBox::Critical
+                                   : kind == PSTR_MESSAGE_INFO ? QMessageBox::Information
+                                                               : QMessageBox::NoIcon;
+    const auto show = [icon, c, t] { platform::messageBox(t, c, QMessageBox::Ok, icon); };
     auto* app = QCoreApplication::instance();
     if (!app)
         return;

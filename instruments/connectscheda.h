@@ -228,8 +228,9 @@ public:
     double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
     bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
     // A board of the plates sent no reply frame to a request after all its sends (not a stop):
-    // the acquisition ended with "PROVAFRENI NON CONNESSO", the wait for the plates to
-    // empty or the static weight gave up at once. Cleared when one of them begins.
+    // the wait for the plates to empty or the static weight gave up at once. An acquisition
+    // never sets it (a poll left without an answer is polled again, and its time rules end
+    // a board silent for good); it clears it when it begins, as the other two do.
     bool lineaMuta = false;
     // The pedal meter whose recording window the plate acquisition opens, and whose
     // curves the processing resamples; none: no pedal curves.
@@ -353,6 +354,9 @@ public:
     // Times in milliseconds of the program clock (elapsed times never cross midnight).
     qint64 time1 = 0;
     qint64 timeSend = 0;
+    // A request waits for its reply: the caller is an event handler that runs inside that
+    // wait, and a request of its own would be refused.
+    bool richiestaInCorso() const { return m_attese > 0; }
 
     // ---- events ----
     Tnotifydativuvived ONRicevutiDatiVuvived;

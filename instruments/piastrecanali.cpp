@@ -271,14 +271,11 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
         copiaBlocco(c);
         arrivato = true;
     } else if (esito == QLatin1String("ERRORE")) {
+        // A poll without an answer, or with a damaged one, is a failed poll like "no data":
+        // the channel is polled again in the next pass. One reply lost on a noisy line must
+        // not end a braking run whose blocks are all on the boards; a board silent for good
+        // is ended by the time rules (180 s, 300 s), each pass bounded by its polls' 2 s.
         traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
-        // No answer after every send of the request: the board has gone silent, and the
-        // polling ends (each further poll of a silent line would take as long). A block
-        // that came damaged (bad checksum, short, cut) is a failed poll like "no data": the
-        // channel is polled again in the next pass, and only the time rules end a board
-        // that keeps sending damaged blocks.
-        if (senzaRisposta())
-            segnalaLineaMuta(kUtilityLog, addr, hw);
     }
     platform::clock().wait(0);
     return arrivato;
@@ -347,7 +344,7 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     qint64 primo = -1;
     const auto t = [&] { return primo < 0 ? 0 : clk.nowMs() - primo; };
     const auto dallInizio = [&] { return clk.nowMs() - time1; };
-    const auto fermato = [&] { return stopFlag || STOPATTESA || lineaMuta; };
+    const auto fermato = [&] { return stopFlag || STOPATTESA; };
 
     // The events carry the channel number.
     std::vector<std::pair<int, quint8>> ordine;
@@ -390,8 +387,6 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     };
     if (n == maxCanali)
         return true;
-    if (lineaMuta)
-        return fallisce(QStringLiteral("PROVAFRENI NON CONNESSO"), QStringLiteral("LETTURA DATI - SCHEDA NON RISPONDE"));
     if (n > maxCanali)
         return fallisce(QStringLiteral("ERRORE ACQUISIZIONE"), QStringLiteral("LETTURA DATI - ERRORE ACQUISIZIONE"));
     if (n == maxCanali - 1 && dallInizio() >= 8000)
@@ -467,7 +462,7 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     for (int p = 1; p <= posizioni; ++p)
         ordine.emplace_back(lista[static_cast<std::size_t>(p - 1)], static_cast<quint8>(p));
     TCADENZA cadenza(kPeriodoPassoMs);
-    const auto fermato = [this] { return stopFlag || lineaMuta; };
+    const auto fermato = [this] { return stopFlag; };
     qint64 quasiTutti = -1;   // when all channels but one had delivered
     for (;;) {
         cadenza.ciclo(fermato);
@@ -501,8 +496,6 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     };
     if (n >= maxCanali - 1)
         return true;
-    if (lineaMuta)
-        return fallisce(QStringLiteral("PROVAFRENI NON CONNESSO"));
     if (stopFlag)
         return fallisce(QStringLiteral("PROVA INTERROTTA"));
     if (n > 0 && t() >= 5000)

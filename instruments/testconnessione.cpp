@@ -365,6 +365,15 @@ void TestConnessione::ricerca(QStringList porte)
     m_impianto.setIndirizzo(piastre ? Indirizzo::Vuvived : Indirizzo::Motori, indirizzo);
     m_impianto.setVerFirmware(r);
     m_impianto.caricaValoriDefault(MODELLOPFR);
+    // Mends a fault: the version stored is the one of the board found, so the address
+    // stored is the one it answered at, as the search on the chosen port stores its own.
+    // Set in the program alone, the address would be lost at the next start: the program
+    // would talk again to the stored address, where no board answers, and hold the found
+    // board's version. It is stored after the model's defaults, which put the model's own
+    // address back.
+    m_impianto.writeEntryValue(QStringLiteral("Indirizzi"),
+                               piastre ? QStringLiteral("Indirizzovuvived") : QStringLiteral("Indirizzomotori"),
+                               indirizzo);
     apri();
 }
 
@@ -395,22 +404,27 @@ void TestConnessione::ricercaSu()
     if (!trovata(r, m_link.porta()))
         return;
     const QString a = indirizzo;
+    // The entries of section "Indirizzi" the search found, in the order they are stored.
+    QList<std::pair<QString, QString>> voci;
     if (!piastre) {
         m_impianto.setIndirizzo(Indirizzo::Motori, a);
-        m_impianto.writeEntryValue("Indirizzi", "Indirizzomotori", a);
+        voci = {{"Indirizzomotori", a}};
     } else {
         const QString cx = addizione(a, 2), dx = addizione(a, 6);
         m_impianto.setIndirizzo(Indirizzo::Vuvived, a);
-        m_impianto.writeEntryValue("Indirizzi", "Indirizzovuvived", a);
         m_impianto.setIndirizzo(Indirizzo::PiastreSX, a);
         m_impianto.setIndirizzo(Indirizzo::PiastreCX, cx);
         m_impianto.setIndirizzo(Indirizzo::PiastreDX, dx);
-        m_impianto.writeEntryValue("Indirizzi", "IndirizzopiastreSX", a);
-        m_impianto.writeEntryValue("Indirizzi", "IndirizzopiastreCX", cx);
-        m_impianto.writeEntryValue("Indirizzi", "IndirizzopiastreDX", dx);
+        voci = {{"Indirizzovuvived", a}, {"IndirizzopiastreSX", a}, {"IndirizzopiastreCX", cx}, {"IndirizzopiastreDX", dx}};
     }
     m_impianto.setVerFirmware(r);
     m_impianto.caricaValoriDefault(MODELLOPFR);
+    // Mends a fault: stored before the model's defaults, the addresses found were put back
+    // by them to the model's own (the motor board's address of every roller model, the
+    // plate addresses of some plate models), while the version stored is the found board's.
+    // They are stored after the defaults, so that address and version stay together.
+    for (const auto& [entry, valore] : std::as_const(voci))
+        m_impianto.writeEntryValue(QStringLiteral("Indirizzi"), entry, valore);
     apri();
 }
 

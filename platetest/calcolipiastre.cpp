@@ -115,6 +115,18 @@ bool stazionamentoDopoServizio(const TPROGRAMMA& p, int asse)
     return p.STAZIONAMENTO || (p.impiantoMultivuvived && !p.MONOASSE);
 }
 
+int recordAsseAutocarro(const TPROGRAMMA& p, int asse, bool stazionamento)
+{
+    if (asse < 1 || asse > p.VEICOLOINESAME.NUMASSI)
+        return 0;
+    int k = 1;
+    for (int n = 1; n < asse; ++n)
+        k += stazionamentoDopoServizio(p, n) ? 2 : 1;
+    if (stazionamento)
+        k = stazionamentoDopoServizio(p, asse) ? k + 1 : 0;
+    return k <= 10 ? k : 0;
+}
+
 void CALCOLA_PEDOMETRO(TRISULTATIASSETOTALE& R, const TPROGRAMMA& p, int TIPOPEDOMETRO)
 {
     const QString& servizio = p.VEICOLOINESAME.FRENOSERVIZIO;

@@ -54,3 +54,6 @@ TRUOLIRECORD ruoliRecord(const TPROGRAMMA& programma);
 // runs). A bench tested axle by axle without the parking test has no such place: its
 // records are the axles one after the other.
 bool stazionamentoDopoServizio(const TPROGRAMMA& programma, int asse);
+// That layout's record of axle `asse`'s service run, or of its parking run: 0 for an axle
+// without a parking place, outside the vehicle or past the ten records.
+int recordAsseAutocarro(const TPROGRAMMA& programma, int asse, bool stazionamento);

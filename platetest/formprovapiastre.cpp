@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -141,6 +142,10 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     l->addWidget(PULSANTI);
     m_prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, *this);
     Timerchiudi = creaTimerchiudi(this, [this] { TimerchiudiTimer(); });
+    Timerblink = new QTimer(this);
+    Timerblink->setObjectName(QStringLiteral("Timerblink"));
+    Timerblink->setInterval(500);
+    connect(Timerblink, &QTimer::timeout, this, [this] { TimerblinkTimer(); });
     connect(PULSANTE[0], &QPushButton::clicked, this, [this] { m_prova->PULSANTE1Click(); });
     connect(PULSANTE[1], &QPushButton::clicked, this, [this] { m_prova->PULSANTE2Click(); });
     connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
@@ -634,6 +639,13 @@ void TFORMPROVAPIASTRE::TimerchiudiTimer()
 {
     Timerchiudi->stop();
     m_prova->TimerchiudiTimer();
+}
+
+void TFORMPROVAPIASTRE::TimerblinkTimer()
+{
+    Timerblink->stop();
+    const auto riavvia = qScopeGuard([this] { Timerblink->start(); });
+    m_prova->TimerblinkTimer();
 }
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)

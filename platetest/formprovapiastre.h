@@ -57,6 +57,9 @@ public:
     void lblImpostaFrenoSoccorsoClick();
     // Timerchiudi fired: the run decides whether the test ends by itself.
     void TimerchiudiTimer();
+    // Timerblink fired: stopped, the title blinks once (the run's TimerblinkTimer), the
+    // pending events are let through, and the timer runs again, whatever happened.
+    void TimerblinkTimer();
 
     // ---- TPROVACONRIEPILOGO: the secondary-brake dialog recomputes and repaints ----
     void CALCOLO_EFFICIENZA() override;
@@ -144,6 +147,10 @@ public:
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     // Ends a finished test by itself (see the run's TimerchiudiTimer).
     QTimer* Timerchiudi = nullptr;
+    // Blinks the title every 500 ms once started. Created stopped; nothing in the program
+    // starts it (the boards' own wait for the vehicle to leave blinks the title,
+    // AttesaDiscesa).
+    QTimer* Timerblink = nullptr;
     QFrame* PANELIMMAGINETARGA = nullptr;
     QLabel* IMMAGINETARGA = nullptr;
     QLabel* TARGAINSERITA = nullptr;

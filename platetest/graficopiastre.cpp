@@ -332,6 +332,19 @@ TSCALAGRAFICO scalaGrafico(const TGRAFICOPIASTRE& g, const TVISIBILITACANALI& vi
 
 #include <QDir>
 
+namespace {
+
+// A block that holds a run's curves: times and some channel value.
+bool curveRegistrate(const TGRAFICOPIASTRE& g)
+{
+    const auto nonZero = [](int32_t v) { return v != 0; };
+    if (!std::any_of(g.tempo.cbegin() + 1, g.tempo.cend(), nonZero))
+        return false;
+    return std::any_of(g.valori.cbegin(), g.valori.cend(), [&](const auto& riga) { return std::any_of(riga.cbegin(), riga.cend(), nonZero); });
+}
+
+} // namespace
+
 void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
 {
     if (n < 1 || n > MAXPROVEDAFARE)
@@ -365,11 +378,25 @@ void TPROVAPIASTRE::Image1Click()
     // the test has finished.
     vista.mostraRiepilogoPasso(riepilogoPasso, true);
     VISUALIZZA_GRAFICO(1);
+    // F2 and F3 offer the graph of plan entry 2 and (axle by axle) 3 only when the test
+    // recorded its curves: their keys act on that offer alone. Offered by the records in
+    // use (TOTPROVEPERASSE), a car tested as a whole vehicle with its parking brake (two
+    // runs, three records) showed an empty graph on F3, whose key named no run, and a car
+    // without the parking test one on F2: mends that fault.
+    m_graficiOfferti = {};
     auto descrizione = [this](int voce) {
-        return voce <= piano.numeroPassi ? piano.prova(voce, 1).DESCRIZIONE : QString(" ");
+        const bool offerto = voce <= piano.numeroPassi && (voce < 3 || programma.MONOASSE)
+                             && static_cast<std::size_t>(voce) <= DATIGRAFICIASSE.size()
+                             && curveRegistrate(DATIGRAFICIASSE[static_cast<std::size_t>(voce - 1)]);
+        m_graficiOfferti[static_cast<std::size_t>(voce)] = offerto;
+        return offerto ? piano.prova(voce, 1).DESCRIZIONE : QString(" ");
     };
-    VISUALIZZA_PULSANTI(descrizione(1), descrizione(2), programma.MONOASSE ? descrizione(3) : QString(" "),
-                        "F4 - USCITA");
+    VISUALIZZA_PULSANTI(descrizione(1), descrizione(2), descrizione(3), "F4 - USCITA");
+}
+
+bool TPROVAPIASTRE::graficoOfferto(int n) const
+{
+    return n >= 1 && n < static_cast<int>(m_graficiOfferti.size()) && m_graficiOfferti[static_cast<std::size_t>(n)];
 }
 
 void TPROVAPIASTRE::PANTSXClick(int canale)

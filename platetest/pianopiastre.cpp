@@ -291,6 +291,15 @@ bool TPIANOPIASTRE::avanza()
     return finito;
 }
 
+std::pair<int, int> TPIANOPIASTRE::assiDelPasso(int n, int NUMASSI, int GRUPPOASSI1) const
+{
+    switch (gruppoAssi(n)) {
+    case 1: return {1, GRUPPOASSI1};
+    case 2: return {GRUPPOASSI1 + 1, NUMASSI};
+    default: return {1, NUMASSI};
+    }
+}
+
 bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{1,2}$"));

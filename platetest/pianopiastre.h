@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 
 struct TPROGRAMMA;
 
@@ -38,6 +39,10 @@ struct TPIANOPIASTRE {
 
     // The axle group of entry n (1..10), 0 outside the axle-group mode or the plan.
     int gruppoAssi(int n) const { return n >= 1 && n <= MAXPROVEDAFARE ? gruppo.at(static_cast<std::size_t>(n)) : 0; }
+    // The first and last axle a run of entry n brakes on a bench that records the whole
+    // vehicle in one run (the multi-plate truck bench): every axle (1 to NUMASSI), or in the
+    // axle-group mode those of the entry's group (1 to GRUPPOASSI1, or the others).
+    std::pair<int, int> assiDelPasso(int n, int NUMASSI, int GRUPPOASSI1) const;
 };
 
 struct TESITOPIANOPIASTRE {

@@ -463,6 +463,12 @@ void TPROVAPIASTRE::passo()
     VISUALIZZA_TITOLO(run.TESTO1);
     VISUALIZZA_AVVIOPROVA("ESECUZIONE PROVA", "SALIRE SULLE PIATTAFORME", run.TESTO3);
     PROVAATTIVA = true;
+    // The run just started has no result yet: F3 advances on this run's own verdict only.
+    // Left as the last run gave it, F3 pressed while the vehicle drives onto the plates (or
+    // while it leaves them after an acquisition error) advanced the plan on the earlier
+    // run's validity: this run's results went to the next run's place and the step was
+    // skipped without a result. Mends that fault.
+    PROVAVALIDA = false;
     ripeti = false;
     const bool ok = acquisizione();
     if (ok && !PROVAPFRATTIVA)
@@ -938,6 +944,7 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
     TCONTESTORIEPILOGO ctx;
     ctx.velocita = velocita;
     ctx.TIPOPEDOMETRO = tipo;
+    ctx.GRUPPOASSI1 = GRUPPOASSI1;
     ctx.USAPIASTREPOSTERIORI = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USAPIASTREPOSTERIORI.TXT")));
     ctx.scriviLog = [this](const QString& riga) { logSempre(riga); };
     VISUALIZZA_RIEPILOGO(riepilogoPasso, piano, RISULTATIVEICOLO, programma, ctx, [this](const QString& t) { return TRADUCI(t); });
@@ -1379,6 +1386,19 @@ void TPROVAPIASTRE::avanza()
     NASCONDI_PULSANTI();
 }
 
+bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
+{
+    // The last run has advanced the plan (the test is finished) and the run is still in its
+    // steps: the vehicle leaves the plates, then the final computations and the final
+    // summary follow. The finished test's keys wait for that summary. Taken at once, F2 and
+    // F3 made the report before the final computations and the final verdict (a truck's
+    // report read a test not yet judged as failed), F4 wrote and delivered the files and
+    // closed the form with no final summary shown, and F1 started the whole test again
+    // inside the running one, without its start-up. Mends that fault: until the final
+    // summary is on show those keys do nothing; Esc still stops the test.
+    return PROVATERMINATA && inEsecuzione;
+}
+
 void TPROVAPIASTRE::PULSANTE1Click()
 {
     TASTOPREMUTO = 1;
@@ -1386,7 +1406,7 @@ void TPROVAPIASTRE::PULSANTE1Click()
     // (their pauses let the keys through) ran the whole test again nested in that delivery,
     // over the results and the plan it was still writing. It does nothing until the
     // delivery ends; so do F3 and a second F2 or F4.
-    if (ATTESARISPOSTA || consegnaInCorso())
+    if (ATTESARISPOSTA || consegnaInCorso() || riepilogoFinaleInArrivo())
         return;
     if (vista.fotoTargaVisibile())
         vista.nascondiFotoTarga();
@@ -1416,10 +1436,10 @@ void TPROVAPIASTRE::PULSANTE1Click()
 void TPROVAPIASTRE::PULSANTE2Click()
 {
     TASTOPREMUTO = 2;
-    if (ATTESARISPOSTA || consegnaInCorso())
+    if (ATTESARISPOSTA || consegnaInCorso() || riepilogoFinaleInArrivo())
         return;
     if (RIEPILOGOGRAFICO) {
-        if (TOTPROVEPERASSE >= 2)
+        if (TOTPROVEPERASSE >= 2 && graficoOfferto(2))
             VISUALIZZA_GRAFICO(2);
         return;
     }
@@ -1437,7 +1457,7 @@ void TPROVAPIASTRE::PULSANTE3Click()
 {
     TASTOPREMUTO = 3;
     // As F1: F3 would print nested in a delivery, rewriting the brake-test file under it.
-    if (ATTESARISPOSTA || VERIFICAPEDOMETRO || consegnaInCorso())
+    if (ATTESARISPOSTA || VERIFICAPEDOMETRO || consegnaInCorso() || riepilogoFinaleInArrivo())
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
@@ -1451,7 +1471,7 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     }
     if (RIEPILOGOGRAFICO) {
-        if (TOTPROVEPERASSE > 2)
+        if (TOTPROVEPERASSE > 2 && graficoOfferto(3))
             VISUALIZZA_GRAFICO(3);
         return;
     }
@@ -1472,7 +1492,7 @@ void TPROVAPIASTRE::PULSANTE4Click()
     TASTOPREMUTO = 4;
     // As F1: F4 pressed while F2 archives, or while F4's own files are written (their waits
     // let the keys through), waits for them.
-    if (ATTESARISPOSTA || consegnaInCorso())
+    if (ATTESARISPOSTA || consegnaInCorso() || riepilogoFinaleInArrivo())
         return;
     if (vista.fotoTargaVisibile()) {
         if (FLAG_RICONOSCIMENTO_TARGA) {
@@ -1692,33 +1712,15 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
     // service run and for its parking run alike. Taken by the entry's number (entry 1 group
     // 1, any later entry group 2), a parking run of group 1 filled group 2's axles, where
     // it recorded no parking axle, and left group 1's parking record empty.
-    int primo = 1, ultimo = v.NUMASSI;
-    if (programma.GRUPPOASSI) {
-        if (piano.gruppoAssi(piano.PROVAINCORSO) == 1)
-            ultimo = GRUPPOASSI1;
-        else
-            primo = GRUPPOASSI1 + 1;
-    }
+    const auto [primo, ultimo] = piano.assiDelPasso(piano.PROVAINCORSO, v.NUMASSI, GRUPPOASSI1);
     const bool parcheggio = piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO;
-    // Records axle by axle: the service record, then the parking one when the axle has it.
-    auto posizione = [&v](int asse, bool stazionamento) {
-        int n = 0;
-        for (int a = 1; a <= asse; ++a) {
-            ++n;
-            const bool staz = v.FRENOSTAZ.contains(QString::number(a));
-            if (a == asse)
-                return stazionamento ? (staz ? n + 1 : 0) : n;
-            if (staz)
-                ++n;
-        }
-        return 0;
-    };
     if (!parcheggio) {
         RISULTATIVEICOLO2[1].DATAMISURA = RISULTATIVEICOLO[1].DATAMISURA;
         RISULTATIVEICOLO2[1].INIZIOMISURA = RISULTATIVEICOLO[1].INIZIOMISURA;
     }
     for (int asse = std::max(primo, 1); asse <= std::min(ultimo, 10); ++asse) {
-        const int n = posizione(asse, parcheggio);
+        // Records axle by axle: the service record, then the parking one when the axle has it.
+        const int n = recordAsseAutocarro(programma, asse, parcheggio);
         if (n < 1 || n > 10)
             continue;
         TRISULTATIASSE& r = RISULTATIVEICOLO[n];
@@ -1772,6 +1774,15 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
     vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
     if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         vista.chiusuraAutomatica();
+}
+
+void TPROVAPIASTRE::TimerblinkTimer()
+{
+    if (!titolo.trimmed().isEmpty())
+        VISUALIZZA_TITOLO(QString());
+    else
+        VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
+    clk().wait(0);
 }
 
 void TPROVAPIASTRE::TimerchiudiTimer()

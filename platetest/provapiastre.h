@@ -234,6 +234,8 @@ public:
     void VISUALIZZA_GRAFICO(int n);
     // The graph icon of the final summary: the graph view, F1..F3 choose the graph.
     void Image1Click();
+    // The graph view offers the graph of run n (1..3) on its key.
+    bool graficoOfferto(int n) const;
     // A channel label: the channel shown or hidden.
     void PANTSXClick(int canale);
     // "Salva Grafico": the curves last shown into "PROVAGRAFICO.PRV" of the program folder.
@@ -251,6 +253,9 @@ public:
     // Timerchiudi fired: a finished test that ended on an error, or on a bench that closes
     // every test at its end, is ended with F4.
     void TimerchiudiTimer();
+    // Timerblink fired: the title blinks once ("SCENDERE DALLE PIATTAFORME", then nothing),
+    // and the pending events are let through.
+    void TimerblinkTimer();
     bool RIEPILOGOGRAFICO = false;
     TVISIBILITACANALI canaliVisibili = visibilitaIniziale();
 
@@ -270,6 +275,9 @@ public:
     void ESC();
     // Advances the plan after a valid run; sets PROVATERMINATA after the last one.
     void avanza();
+    // The test is finished but its run has not yet shown the final summary (the vehicle
+    // leaves the plates after the last run): the finished test's keys wait.
+    bool riepilogoFinaleInArrivo() const;
 
     // ---- prompts and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, const QString& t3);
@@ -360,6 +368,9 @@ public:
     bool esitoFinale = false;
 
 private:
+    // The graphs the graph view offers on F1..F3 (index 1..3): a run the plan holds, whose
+    // curves the test recorded.
+    std::array<bool, 4> m_graficiOfferti{};
     // The display copy of the graph shown (large: on the heap) and its time scale.
     std::unique_ptr<TGRAFICOPIASTRE> m_graficoMostrato;
     TSCALATEMPO m_scalaMostrata;

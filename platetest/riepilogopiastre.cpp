@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,65 @@ TRUOLIRECORD ruoliRiepilogo(const TPROGRAMMA& p)
     return ruoliRecord(p);
 }
 
+// The records the step summary reads for the run just made.
+struct TRECORDPASSO {
+    int secondoAsse = 2;            // the second axle's service record
+    int stazionamento = 3;          // the parking record the summary shows
+    int corsa = 1;                  // the record of the run: its forces and, by group, its imbalance
+    std::vector<int> servizio;      // the whole vehicle's service records
+};
+
+// On the multi-plate truck bench (records axle by axle, every axle recorded in one run) the
+// run's records are those of its axles: the first axle's service record for a service run,
+// the first parking axle's parking record for a parking run, every axle's service record
+// for the whole vehicle. Read by the plan entry's number (record PROVAINCORSO) and the
+// single-row roles (parking record 3), a parking run of a 2+2 truck with its parking brake
+// on axle 4 showed axle 3's service forces and pedal force, and judged axle 3's service
+// imbalance as the parking imbalance ("Dissimetria Staz."), so a good parking brake was
+// irregular and the test stopped its automatic advance; with the parking brake on axle 2
+// (group 1's parking run, or the plain mode's) it showed axle 2's service forces. This
+// mends that fault. Any other bench keeps its records as the plan's modes store them: the
+// parking run of the plain and side-by-side modes fills the parking record (not record
+// PROVAINCORSO), which its forces now show as well.
+TRECORDPASSO recordPasso(const TPIANOPIASTRE& piano, const TPROGRAMMA& p, int GRUPPOASSI1)
+{
+    TRECORDPASSO r;
+    const int entrata = std::clamp(piano.PROVAINCORSO, 1, MAXPROVEDAFARE);
+    const bool staz = piano.prova(entrata, std::clamp(piano.PROVAPERASSE, 1, 5)).STAZIONAMENTO;
+    const int numAssi = p.VEICOLOINESAME.NUMASSI;
+    if (p.impiantoMultivuvived && !p.MONOASSE) {
+        for (int a = 1; a <= numAssi; ++a)
+            if (const int k = recordAsseAutocarro(p, a, false); k > 0)
+                r.servizio.push_back(k);
+        r.secondoAsse = r.servizio.size() > 1 ? r.servizio[1] : 2;
+        const auto [primo, ultimo] = piano.assiDelPasso(entrata, numAssi, GRUPPOASSI1);
+        auto primoParcheggio = [&p](int da, int a) {
+            for (int n = std::max(da, 1); n <= a; ++n)
+                if (const int k = recordAsseAutocarro(p, n, true); k > 0)
+                    return k;
+            return 0;
+        };
+        const int parcheggio = primoParcheggio(primo, ultimo);
+        r.stazionamento = parcheggio > 0 ? parcheggio : primoParcheggio(1, numAssi);
+        if (r.stazionamento == 0)
+            r.stazionamento = 3;
+        const int servizioPrimo = recordAsseAutocarro(p, primo, false);
+        r.corsa = staz ? r.stazionamento : (servizioPrimo > 0 ? servizioPrimo : 1);
+        return r;
+    }
+    const TRUOLIRECORD ruoli = ruoliRecord(p);
+    r.secondoAsse = ruoli.secondoAsse;
+    r.stazionamento = ruoli.stazionamento;
+    r.servizio = {1, r.secondoAsse};
+    if (p.MONOASSE)
+        r.corsa = std::clamp(piano.PROVATOTINCORSO, 1, 10);
+    else if (staz && !p.RUOTAPERUOTA)
+        r.corsa = r.stazionamento;
+    else
+        r.corsa = entrata;
+    return r;
+}
+
 } // namespace
 
 QString testoVelocita(double kmh)
@@ -146,7 +206,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     const bool autoCat = cat == QLatin1String("AUTO"), motoCat = cat == QLatin1String("MOTO");
     const bool carroCat = cat == QLatin1String("AUTOCARRO");
     const bool bancoCarro = p.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
-    const TRUOLIRECORD ruoli = ruoliRiepilogo(p);
+    const TRECORDPASSO ruoli = recordPasso(piano, p, ctx.GRUPPOASSI1);
     const int asse = piano.NUMASSEINCORSO;
     const int ktot = std::clamp(piano.PROVATOTINCORSO, 1, 10);
     auto n = [](int x) { return QString::number(x); };
@@ -225,8 +285,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             r.EFFSOCC.testo = autoCat ? formatireferto::unDecimaleSenzaZero(p.EFFTOTSOCCORSO) : dal2012(v) ? n(p.EFFASSEPOSTERIORE) : QString();
             r.EFFSERV.giudizio = r.EFFSOCC.giudizio = r.DISSANT.giudizio = r.DISSPOS.giudizio = TGIUDIZIO::NonGiudicato;
             if (bancoCarro) {
-                r.forzaFrenoSXAutocarro.testo = n(RV[entrata].FRENOSX);
-                r.forzaFrenoDXAutocarro.testo = n(RV[entrata].FRENODX);
+                r.forzaFrenoSXAutocarro.testo = n(RV[ruoli.corsa].FRENOSX);
+                r.forzaFrenoDXAutocarro.testo = n(RV[ruoli.corsa].FRENODX);
             } else {
                 comando(r.PED1PARZIALE, true);
                 comando(r.PED2PARZIALE, (!p.MONOASSE && !p.RUOTAPERUOTA) || (entrata == 2 && (p.MONOASSE || p.RUOTAPERUOTA)));
@@ -265,8 +325,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                 r.DISSANT.testo.clear();
             }
             if (bancoCarro) {
-                r.forzaFrenoSXAutocarro.testo = n(RV[entrata].FRENOSX);
-                r.forzaFrenoDXAutocarro.testo = n(RV[entrata].FRENODX);
+                r.forzaFrenoSXAutocarro.testo = n(RV[ruoli.corsa].FRENOSX);
+                r.forzaFrenoDXAutocarro.testo = n(RV[ruoli.corsa].FRENODX);
                 comando(r.PED1PARZIALE, false);
             } else {
                 comando(r.PED1PARZIALE, true);
@@ -332,15 +392,21 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
         invalida(QStringLiteral("Frenata brusca, dati non sufficienti."));
 
     const bool interoVeicolo = !p.MONOASSE && !p.GRUPPOASSI && !p.RUOTAPERUOTA;
-    // The whole vehicle's service run: axle 1 and the second axle's record.
-    std::vector<int> campo{1, ruoli.secondoAsse};
+    // The whole vehicle's service run: axle 1 and the second axle's record, on the
+    // multi-plate truck bench every axle's service record (the plates recorded them all).
+    std::vector<int> campo = ruoli.servizio;
     if (staz && !p.LATOPERLATO) {
         if (v.FRENOSTAZ.contains(QLatin1Char('1')))
             campo = {1};
         else if (v.FRENOSTAZ.contains(QLatin1Char('2')))
             campo = {2};
     }
-    const int ruoteRichieste = !staz && !p.LATOPERLATO ? v.NRUOTE : v.NRUOTE / 2;
+    // The wheels required: at most those of the records counted. A vehicle with more wheels
+    // than its counted records hold (a truck of four axles, NRUOTE 8) was counted on the
+    // wheels of one or two axles and never reached its number: every service run read
+    // "Peso statico non rilevato", and so did a parking run on axle 1 or 2. Mends that fault.
+    const int ruoteRichieste = std::min<int>(!staz && !p.LATOPERLATO ? v.NRUOTE : v.NRUOTE / 2,
+                                             2 * static_cast<int>(campo.size()));
     if (r.PROVAVALIDA && !p.GRUPPOASSI) {
         bool ok = true;
         if (interoVeicolo) {
@@ -364,9 +430,16 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
 
     if (r.PROVAVALIDA) {
         if (interoVeicolo) {
-            bool sx = RV[1].PESOSX > 50 && RV[ruoli.secondoAsse].PESOSX > 50;
-            bool dx = v.NRUOTE == 2 || v.NRUOTE == 4 ? RV[1].PESODX > 50 && RV[ruoli.secondoAsse].PESODX > 50
-                                                     : RV[1].PESODX > 50 || RV[ruoli.secondoAsse].PESODX > 50;
+            const auto tutti = [&](auto lato) {
+                return std::all_of(ruoli.servizio.cbegin(), ruoli.servizio.cend(), [&](int k) { return lato(RV[k]) > 50; });
+            };
+            const auto uno = [&](auto lato) {
+                return std::any_of(ruoli.servizio.cbegin(), ruoli.servizio.cend(), [&](int k) { return lato(RV[k]) > 50; });
+            };
+            const auto pesoSx = [](const TRISULTATIASSE& x) { return x.PESOSX; };
+            const auto pesoDx = [](const TRISULTATIASSE& x) { return x.PESODX; };
+            bool sx = tutti(pesoSx);
+            bool dx = v.NRUOTE == 2 || v.NRUOTE == 4 ? tutti(pesoDx) : uno(pesoDx);
             if (staz && !p.LATOPERLATO && campo.size() == 1) {
                 sx = RV[campo[0]].PESOSX > 50;
                 dx = RV[campo[0]].PESODX > 50;
@@ -447,10 +520,10 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                 mostra(r.LABEFFSOCC, socc);
                 mostra(r.EFFSOCC, socc);
                 const bool testo = v.NRUOTE > 3 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA != asse && !l4e(v));
-                r.DISSANT.testo = testo ? n(RV[entrata].FRENODISS) : QString();
+                r.DISSANT.testo = testo ? n(RV[ruoli.corsa].FRENODISS) : QString();
                 if (!r.DISSANT.testo.isEmpty())
-                    prova(r.DISSANT, RV[entrata].FRENODISS <= p.SOGLIADISSSERVIZIO,
-                          riga(t, QStringLiteral("Dissimetria : "), n(RV[entrata].FRENODISS), n(p.SOGLIADISSSERVIZIO)));
+                    prova(r.DISSANT, RV[ruoli.corsa].FRENODISS <= p.SOGLIADISSSERVIZIO,
+                          riga(t, QStringLiteral("Dissimetria : "), n(RV[ruoli.corsa].FRENODISS), n(p.SOGLIADISSSERVIZIO)));
             }
         } else {
             const bool soccStaz = v.FRENOSOCCORSO == QLatin1String("STAZIONAMENTO");
@@ -470,7 +543,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                       riga(t, QStringLiteral("Eff. Freno Staz.Comb.: "), formatireferto::unDecimaleSenzaZero(p.EFFTOTSTAZIONAMENTOCOMB),
                            formatireferto::unDecimaleSenzaZero(p.SOGLIAEFFFRENOSTAZCOMB)));
             if (!r.DISSANT.testo.isEmpty()) {
-                const int d = p.MONOASSE ? RV[entrata].FRENODISS : RV[ruoli.stazionamento].FRENODISS;
+                const int d = p.MONOASSE ? RV[ktot].FRENODISS : RV[ruoli.stazionamento].FRENODISS;
                 prova(r.DISSANT, d <= p.SOGLIADISSFRENOSTAZ,
                       riga(t, QStringLiteral("Dissimetria Staz.: "), n(d), n(p.SOGLIADISSFRENOSTAZ)));
             }

@@ -44,6 +44,7 @@ struct TCONTESTORIEPILOGO {
     int TIPOPEDOMETRO = 0;
     bool USAPIASTREPOSTERIORI = false;     // marker file in the program folder
     bool RIEPILOGOGRAFICO = false;         // re-shown from the graph view: contents kept
+    int GRUPPOASSI1 = 0;                   // axles of the first axle group (axle-group mode)
     // The lines the static-load check of a single-axle or wheel-by-wheel run appends to
     // "error.log" (whatever the debug switch); none when empty.
     std::function<void(const QString&)> scriviLog;

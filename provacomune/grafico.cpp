@@ -3,6 +3,7 @@
 #include "platform/fileutil.h"
 #include "provacomune/scrittorereferti.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -35,6 +36,14 @@ const QColor kAsse(0xFE, 0x00, 0x00);
 int div0(qint64 a, qint64 b)
 {
     return b == 0 ? 0 : static_cast<int>(a / b);
+}
+
+// The font of the axis labels.
+QFont fontEtichette()
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(6);
+    return f;
 }
 
 } // namespace
@@ -302,9 +311,7 @@ void TGrafico::disegna(QPixmap& pm) const
     const int Y0 = h - m_origine;
     QPainter p(&pm);
     p.fillRect(pm.rect(), Sfondo);
-    QFont f(QStringLiteral("Verdana"));
-    f.setPointSize(6);
-    p.setFont(f);
+    p.setFont(fontEtichette());
     if (!m_picture.isNull())
         p.drawPixmap(pm.rect(), m_picture);
 
@@ -315,10 +322,8 @@ void TGrafico::disegna(QPixmap& pm) const
         const int k = Y0 - y;
         if (k % passoY != 0)
             continue;
-        const int v = Offset + k * divisione;
         p.setPen(QPen(kArancio, 2));
         p.drawLine(X0, y, X0 - 10, y);
-        p.drawText(1, y + 5, QString::number(v));
         if (m_mostraGrigliaY) {
             p.setPen(grigliaPen);
             p.drawLine(X0, y, w, y);
@@ -330,15 +335,17 @@ void TGrafico::disegna(QPixmap& pm) const
         const int k = x - X0;
         if (k % passoX != 0)
             continue;
-        const double t = m_inizio + double(k) * tempo;
         p.setPen(QPen(kArancio, 2));
         p.drawLine(x, Y0, x, Y0 + 10);
-        p.drawText(x - 5, Y0 + 20, QString::number(t * 10 / 1000, 'f', 2).remove(QRegularExpression("\\.?0+$")));
         if (m_mostraGrigliaX) {
             p.setPen(grigliaPen);
             p.drawLine(x, 1, x, Y0);
         }
     }
+    // The labels of both axes, in the ticks' colour.
+    p.setPen(kArancio);
+    for (const TETICHETTA& e : etichetteAssi(w, h))
+        p.drawText(e.base, e.testo);
     // Curves.
     std::array<QPoint, kCanali> penna, ultimo;
     const int x0 = div0(qint64((*m_y)[0]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
@@ -376,6 +383,49 @@ void TGrafico::disegna(QPixmap& pm) const
     const int zero = Y0 + div0(Offset, divisione);
     p.setPen(QPen(kAsse, 1, Qt::DotLine));
     p.drawLine(X0, zero, w, zero);
+}
+
+std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi() const { return etichetteAssi(width(), height()); }
+
+std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi(int w, int h) const
+{
+    // Each label is written where its tick is: a value left of the value axis, its base
+    // line 5 pixels below its row; a time 5 pixels left of its column, 20 pixels below the
+    // time axis. A label whose letters would fall outside the graph was drawn cut (the
+    // last time at the right edge read "19..."), and one closer to the label before it than
+    // its own width ran into it: such a label is left out, its tick drawn all the same.
+    const QFontMetrics fm(fontEtichette());
+    const int tempo = m_tempo == 0 ? 1 : m_tempo;
+    const int divisione = m_divisione == 0 ? 1 : m_divisione;
+    const int X0 = m_origine;
+    const int Y0 = h - m_origine;
+    const QRect area(0, 0, w, h);
+    std::vector<TETICHETTA> etichette;
+    auto aggiungi = [&](const QString& testo, QPoint base, QRect& precedente) {
+        const QRect r(base.x(), base.y() - fm.ascent(), std::max(1, fm.horizontalAdvance(testo)), fm.height());
+        if (!area.contains(r) || (!precedente.isNull() && r.adjusted(-2, -1, 2, 1).intersects(precedente)))
+            return;
+        etichette.push_back({testo, base, r});
+        precedente = r;
+    };
+    QRect precedente;
+    const int passoY = std::max(m_grigliaY, 1);
+    for (int y = Y0; y >= 1; --y) {
+        const int k = Y0 - y;
+        if (k % passoY == 0)
+            aggiungi(QString::number(qint64(Offset) + qint64(k) * divisione), QPoint(1, y + 5), precedente);
+    }
+    precedente = QRect();
+    const int passoX = std::max(m_grigliaX, 1);
+    for (int x = X0; x < w; ++x) {
+        const int k = x - X0;
+        if (k % passoX != 0)
+            continue;
+        const double t = m_inizio + double(k) * tempo;
+        static const QRegularExpression zeri(QStringLiteral("\\.?0+$"));
+        aggiungi(QString::number(t * 10 / 1000, 'f', 2).remove(zeri), QPoint(x - 5, Y0 + 20), precedente);
+    }
+    return etichette;
 }
 
 void TGrafico::paintEvent(QPaintEvent*)

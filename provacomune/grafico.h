@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TCANALE {
     QString Testo;
@@ -98,6 +99,18 @@ public:
     // The read-out text of the last pointer move ("" when no curve was under it).
     QString lettura() const { return m_lettura; }
 
+    // An axis label as the graph draws it: its text, the point its text starts from (left
+    // end of the base line) and the box its letters take.
+    struct TETICHETTA {
+        QString testo;
+        QPoint base;
+        QRect riquadro;
+    };
+    // The labels of the value axis and of the time axis at the graph's present size, scale
+    // and font. A label that would not show whole inside the graph, or would run into the
+    // label before it on its axis, is left out (its tick stays).
+    std::vector<TETICHETTA> etichetteAssi() const;
+
 signals:
     void mousePremuto(QMouseEvent* event);
     void mouseMosso(QMouseEvent* event);
@@ -113,6 +126,7 @@ private:
     void adattaY(const ttabvalori& v);
     void adattaX();
     void disegna(QPixmap& pm) const;
+    std::vector<TETICHETTA> etichetteAssi(int larghezza, int altezza) const;
 
     std::unique_ptr<ttabvalori> m_x, m_xOrig;
     std::unique_ptr<TVALORI> m_y, m_yOrig;

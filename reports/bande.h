@@ -81,7 +81,8 @@ struct Posizione {
 class Documento {
 public:
     QString titolo;          // document title of the PDF
-    // A family the install step puts on every workstation, so a report prints alike on all
+    // In place of Arial, a font of the Windows platform that the workstations do not have:
+    // a family the install step puts on every workstation, so a report prints alike on all
     // of them: a family the machine lacks is replaced by whatever it has nearest, with other
     // widths (and so other sizes for the texts drawn smaller to fit their boxes).
     QString famigliaFont = QStringLiteral("DejaVu Sans");

@@ -12,6 +12,7 @@
 #include "rollertest/numeri.h"
 
 #include "instruments/connectscheda.h"
+#include "platform/dialogosopra.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
@@ -583,7 +584,12 @@ bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
         // per repeat), and a held Esc would also answer at once the "PROVA INTERROTTA" keys
         // that its first press led to.
         const bool nuovo = !(k == m_ultimoTasto && k->timestamp() == m_ultimoTempoTasto && k->key() == m_ultimoCodice);
-        if (nuovo && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F5) && !k->isAutoRepeat()) {
+        // A dialog open over the form (the manual axle mass, a note, the secondary brake's
+        // layout, a message) takes its ESC for itself: the dialog closes and the test goes
+        // on. Mends a fault: the ESC that closed the dialog also ended the test behind it.
+        // F5, which only stops the motors, stops them from there too.
+        const bool escDelDialogo = k->key() == Qt::Key_Escape && platform::dialogoSopra(watched, this);
+        if (nuovo && !escDelDialogo && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F5) && !k->isAutoRepeat()) {
             m_ultimoTasto = k;
             m_ultimoTempoTasto = k->timestamp();
             m_ultimoCodice = k->key();

@@ -276,6 +276,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The edition's part of the first showing.
     virtual void FormShowEdizione() {}
+    // The suspension panel's value labels: the left wheel's (or the one wheel's, where the
+    // edition shows a wheel at a time) and the right wheel's (none where it shows one).
+    virtual QLabel* etichettaEusamaSinistra() const { return valoreEUSAMASX; }
+    virtual QLabel* etichettaEusamaDestra() const { return ValoreeusamaDX; }
     // After a scaling pass each control of a pair is centred under the second (the force
     // bars under their labels, the dial under the imbalance, the side captions on their
     // bars, the command bars under their labels).

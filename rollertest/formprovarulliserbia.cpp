@@ -35,6 +35,16 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
     // The seconds left, read from the driver's seat like the count-down: a box as tall.
     lbsecondiovalizzazione = etichetta(ova, "lbsecondiovalizzazione", QStringLiteral("0 s"), {412, 585, 200, 70}, 0);
     cronometro = etichetta(ova, "cronometro", QStringLiteral("4"), {412, 500, 200, 80}, 0);
+
+    // The suspension panel shows one wheel at a time, its trace in the upper graph and its
+    // value beside it under the caption "Valore EUSAMA": the base form's two side values
+    // have no place in it.
+    delete valoreEUSAMASX;
+    valoreEUSAMASX = nullptr;
+    delete ValoreeusamaDX;
+    ValoreeusamaDX = nullptr;
+    labelEusama = etichetta(PanelGraficoSOS, "labelEusama", QStringLiteral("Valore EUSAMA"), {650, 50, 180, 40}, 9);
+    valoreEUSAMA = etichetta(PanelGraficoSOS, "valoreEUSAMA", QStringLiteral("-"), {650, 100, 180, 80});
     caratteriDiProgetto();
 }
 

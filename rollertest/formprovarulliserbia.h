@@ -24,6 +24,10 @@ public:
     QLabel *valoreOvaFrenoSX = nullptr, *valoreOvaFrenoDX = nullptr;
     QProgressBar *ovalFrenoSxTrack = nullptr, *ovalFrenoDxTrack = nullptr;
     QLabel *lbsecondiovalizzazione = nullptr, *cronometro = nullptr;
+    // The suspension panel's one value, the EUSAMA of the wheel just tested, beside its
+    // caption.
+    QLabel* labelEusama = nullptr;
+    QLabel* valoreEUSAMA = nullptr;
 
     void impostaFondoScala(int massimo) override;
     void impostaOvalizzazione(double inizio, double fine, bool sinistro, bool destro,
@@ -34,6 +38,9 @@ public:
 protected:
     std::unique_ptr<TPROVARULLIBASE> creaProva() override;
     bool forzaGrigiaConMassaDichiarata() const override { return false; }
+    // One wheel at a time: its value in valoreEUSAMA, no right wheel's label.
+    QLabel* etichettaEusamaSinistra() const override { return valoreEUSAMA; }
+    QLabel* etichettaEusamaDestra() const override { return nullptr; }
     // Numbers are shown with "." whatever the locale.
     void FormShowEdizione() override;
     // After a scaling pass: the force bars and side captions on the force labels, the dial

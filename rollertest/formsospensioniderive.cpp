@@ -111,7 +111,7 @@ void TFORMPROVARULLIBASE::costruisciSospensioniDeriva()
 
     valoreEUSAMASX = etichetta(PanelGraficoSOS, "valoreEUSAMASX", QStringLiteral("-"), {650, 100, 180, 80});
     ValoreeusamaDX = etichetta(PanelGraficoSOS, "ValoreeusamaDX", QStringLiteral("-"), {650, 400, 180, 80});
-    labelSbilanciamento = etichetta(PanelGraficoSOS, "labelSbilanciamento", QStringLiteral("SBILANCIAMENTO"),
+    labelSbilanciamento = etichetta(PanelGraficoSOS, "labelSbilanciamento", QStringLiteral("Sbilanciam. SX/DX"),
                                     {840, 230, 180, 40}, 9);
     valoreSbilanciamento = etichetta(PanelGraficoSOS, "valoreSbilanciamento", QStringLiteral("-"), {840, 280, 180, 80});
 
@@ -155,8 +155,9 @@ void TFORMPROVARULLIBASE::mostraRiepilogoDeriva(const TRIEPILOGODERIVA& r)
 
 void TFORMPROVARULLIBASE::mostraEusama(const TPANNELLOEUSAMA& p)
 {
-    dipingi(valoreEUSAMASX, p.sx);
-    dipingi(ValoreeusamaDX, p.dx);
+    dipingi(etichettaEusamaSinistra(), p.sx);
+    if (QLabel* dx = etichettaEusamaDestra())
+        dipingi(dx, p.dx);
     dipingi(valoreSbilanciamento, p.sbilanciamento);
     labelSbilanciamento->setVisible(p.sbilanciamento.visibile);
     adattaTesti(PanelGraficoSOS);

@@ -524,9 +524,9 @@ void TCREAGRAFICO::tipo3(TCURVEGRAFICO& g)
 
     g.sinistro.minimo = 0;
     g.sinistro.massimo = std::max(ML, MR) + 500;
-    // The command axis ends two daN past the largest command force in whole daN.
+    // The command axis ends two daN past the largest command force, as it stands.
     g.basso.minimo = 0;
-    g.basso.massimo = arrotondaInt(C) + 2;
+    g.basso.massimo = C + 2;
 }
 
 // ---- drawing ----

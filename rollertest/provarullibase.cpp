@@ -90,7 +90,11 @@ void TPROVARULLIBASE::tracciaSempre(const QString& testo) const
 
 void TPROVARULLIBASE::logProva(const QString& testo) const
 {
-    ScriviLog(programma.EXE_DIR, QStringLiteral("tarvisk.log"), testo);
+    // The program log itself, spelt as every other writer of it spells it. Written in lower
+    // case, the phase lines would go to a file of their own on a file system that tells case
+    // apart, and the program's history would be split in two: a second log nobody reads
+    // beside the one the start-up and the commands write.
+    ScriviLog(programma.EXE_DIR, LOG_PROGRAMMA, testo);
 }
 
 void TPROVARULLIBASE::logFase(const QString& testo) const

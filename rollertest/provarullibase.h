@@ -199,10 +199,10 @@ public:
     // The parasitic forces of a continuous-command board are means of two readings.
     virtual bool mediaParassiteComandoContinuo() const { return true; }
     // The motor start, the idle speed, the parasitic forces and the braking write their
-    // start and end in tarvisk.log.
+    // start and end in the program log.
     virtual bool logFasiMisura() const { return true; }
     // Each step writes its start ("Inizio prova asse") and its end ("Fine prova asse") in
-    // tarvisk.log.
+    // the program log.
     virtual bool logInizioFinePasso() const { return true; }
     // How long the end of a step shows its results (ms).
     virtual qint64 attesaFineProvaMs() const { return 3000; }
@@ -621,8 +621,8 @@ protected:
     bool esisteFileLavoro(const QString& nome) const;
     void traccia(const QString& testo) const;         // error.log, only with FLAGDEBUG
     void tracciaSempre(const QString& testo) const;   // error.log
-    void logProva(const QString& testo) const;        // tarvisk.log, always
-    void logFase(const QString& testo) const;         // tarvisk.log, when the edition logs its phases
+    void logProva(const QString& testo) const;        // the program log, always
+    void logFase(const QString& testo) const;         // the program log, when the edition logs its phases
     void logFile(const QString& file, const QString& testo, bool soloDebug = true) const;
     // The ejector moves for this vehicle and step.
     bool regolaEspulsore() const;

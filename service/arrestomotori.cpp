@@ -26,7 +26,9 @@ QString TARRESTOMOTORI::richiestaTesto(const std::function<QString()>& domanda)
         invia();
     ++m_richieste;
     // With a motor running a silent board must be noticed soon: one round of a cell read
-    // (still three sends of the request) instead of several.
+    // (still three sends of the request) instead of several. The motor rule: a run whose
+    // board no longer answers watches nothing (no slip, no blocked wheel, no vehicle
+    // leaving), and its stop goes on the wire the moment that is known.
     const int tentativi = m_scheda.MAXTENTATIVI;
     if (m_accesi && m_richieste == 1)
         m_scheda.MAXTENTATIVI = 1;

@@ -2,18 +2,9 @@
 
 #include "instruments/connectpiastre.h"
 
-#include "common/helpers.h"
-
 #include <cmath>
 
-namespace {
-const QString kErrorLog = QStringLiteral("error.log");
-}
-
-TCOMANDISCHEDEPIASTRE::TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client, QString logFolder)
-    : m_client(client), m_logFolder(std::move(logFolder))
-{
-}
+TCOMANDISCHEDEPIASTRE::TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client) : m_client(client) {}
 
 bool TCOMANDISCHEDEPIASTRE::invia(int piastra, const QByteArray& comando)
 {
@@ -93,14 +84,6 @@ QString TCOMANDISCHEDEPIASTRE::scrivi(int piastra, int chili, bool peso)
 {
     const int newton = newtonRiferimento(chili);
     const QByteArray comando = QByteArray(peso ? "K1" : "K2") + TConnectPIASTRE::MASSATOADC(newton);
-    const QString cosa = peso ? QStringLiteral("peso") : QStringLiteral("freno");
-    if (!confermato(QStringLiteral("Scrivere il riferimento di %1 %2 kg (%3 N) nella piastra %4?")
-                        .arg(cosa).arg(chili).arg(newton).arg(piastra)))
-        return {};
-    // A confirmed write overwrites the board's own calibration: it is recorded whatever the
-    // debug option, so a plate that weighs wrong later can be traced to the write.
-    ScriviLog(m_logFolder, kErrorLog,
-              QStringLiteral("Piastra %1: %2 (%3 N) inviato").arg(piastra).arg(QString::fromLatin1(comando.left(2))).arg(newton));
     if (!invia(piastra, comando))
         return {};
     if (m_client.ERRORRISP)
@@ -117,9 +100,6 @@ QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
         return QStringLiteral("Indirizzo non valido");
     QByteArray comando("c");
     comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
-    // Recorded whatever the debug option: after a new address the board no longer answers
-    // at its old one, and the log is where the technician finds which it was given.
-    ScriviLog(m_logFolder, kErrorLog, QStringLiteral("Scheda piastra %1: nuovo indirizzo %2 inviato").arg(vecchio).arg(nuovo));
     if (!invia(vecchio, comando))
         return {};
     return m_client.ERRORRISP ? QStringLiteral("Errore durante la configurazione dell'indirizzo")

@@ -26,12 +26,7 @@ struct TSTATOPIASTRA {
 
 class TCOMANDISCHEDEPIASTRE {
 public:
-    // `logFolder`: where "error.log" takes the lines of the commands that change a board.
-    TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client, QString logFolder);
-
-    // Asks before a reference is written into a board (it replaces the board's calibration,
-    // which only a new calibration with known loads brings back); none: it is not sent.
-    std::function<bool(const QString& testo)> conferma;
+    explicit TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client);
 
     // Surveys plates 1 to 4 in order; `autocarro` skips the car-bench settings. `avanzamento`
     // (optional) hears each plate before its request, `esito` (optional) what was found of
@@ -44,7 +39,7 @@ public:
     // "Zero Sensori": weight then brake; only refusals give a message, one each.
     QStringList zeroSensori(int piastra);
     // A known load in kilograms (the box's whole number) written as the weight (K1) or
-    // brake (K2) reference.
+    // brake (K2) reference, sent at the press.
     QString scriviPeso(int piastra, int chili) { return scrivi(piastra, chili, true); }
     QString scriviFreno(int piastra, int chili) { return scrivi(piastra, chili, false); }
     // The board at `vecchio` takes the address `nuovo`.
@@ -59,8 +54,6 @@ private:
     bool invia(int piastra, const QByteArray& comando);
     QString zero(int piastra, bool peso, bool messaggioSeAccettato);
     QString scrivi(int piastra, int chili, bool peso);
-    bool confermato(const QString& testo) const { return conferma && conferma(testo); }
 
     TConnectPIASTRE& m_client;
-    QString m_logFolder;
 };

@@ -188,8 +188,11 @@ bool TCONTROLLI::connessione()
         log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), false);
     } else {
         log(QStringLiteral("Scheda centrale ") + v);
-        // The converter's resolution by the rule every form follows, stored whenever the
-        // version decided it.
+        // The converter's resolution by the rule every form follows (numerobit.h), stored
+        // whenever the version decided it. Mends a wrong resolution: by the version alone a
+        // K2369, K2358, K3369 or K3358 board, whose converter has 65536 steps, would be given
+        // 16384, and every later value of the bench through the converter's steps would be
+        // off by a factor of four.
         impostaRisoluzione(m_scheda, v, m_servizi.CONFIGURAZIONE.TIPOPFR, [this](int bit) {
             m_servizi.writeEntryValue(sezioneNumeroBit(camion()), QStringLiteral("NUMEROBIT"), QString::number(bit));
         });
@@ -307,20 +310,22 @@ void TCONTROLLI::AZZERAMENTO_FRENO()
     if (dueSchede())
         commutaScheda(m_programma.INDIRIZZOBANCO2, QStringLiteral("B"), QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
     pausa(100);
+    // The outcome turns "OK" with the first attempt that zeroes both cells and stays so: a
+    // later attempt (the zeros 200 counts or more apart) whose zeroing fails leaves the
+    // zero it had, taken with the bench empty.
     bool ok = false;
     int n = 0;
     for (;;) {
         ++n;
-        // The outcome is the last attempt's: an attempt whose zeroing failed is not taken
-        // for the success an earlier attempt had.
-        ok = false;
         pausa(100);
         if (m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO1, QStringLiteral("F"), QStringLiteral("1")); })) {
             log(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
             pausa(100);
             const QString& b = camion() ? m_programma.INDIRIZZOBANCO2 : m_programma.INDIRIZZOBANCO1;
-            ok = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(b, QStringLiteral("F"), QStringLiteral("2")); });
-            log(ok ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito") : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+            const bool destro = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(b, QStringLiteral("F"), QStringLiteral("2")); });
+            log(destro ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito") : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+            if (destro)
+                ok = true;
         } else {
             log(QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"), false);
         }
@@ -351,10 +356,7 @@ bool TCONTROLLI::attesaSalita(const QString& lampadaSX, const QString& lampadaDX
             m_vista.lampada(lampadaDX, m_ingressiDX & 0x01);
         }
         // Present: bit 0 on the right board and bit 1 on the left one, asked of both boards.
-        // The lamps' reads of this pass must show it as well: the motors follow presence, and
-        // they never start while a lamp shows a side without its wheel.
-        if ((m_ingressiSX & 0x02) && (m_ingressiDX & 0x01)
-            && m_arresto.richiesta([&] { return m_scheda.presenzaAutocarroRulli(m_programma.INDIRIZZOBANCO2, m_programma.INDIRIZZOBANCO1); }))
+        if (m_arresto.richiesta([&] { return m_scheda.presenzaAutocarroRulli(m_programma.INDIRIZZOBANCO2, m_programma.INDIRIZZOBANCO1); }))
             return true;
     }
     return false;

@@ -10,7 +10,7 @@
 // run starts no motor. Every motor-running phase has a maximum run time; a read that fails
 // with a motor running ends the run (the client has already retried it: a silent board);
 // the adhesion and friction controls count their lost input reads as well, and a channel
-// switch gives up after a number of attempts.
+// switch made with a motor running gives up after a number of attempts.
 
 #include "common/cadenza.h"
 #include "provacomune/traccia.h"

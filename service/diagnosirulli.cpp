@@ -100,8 +100,10 @@ void TDIAGNOSIRULLI::attiva()
             m_pressSX->OpenPort(m_servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600);
     }
 
-    // The meter on its own line, by the rule of every form: none without a pedal-force
-    // device (0), whose pedal meter then counts as not connected.
+    // The meter on its own line, by the rule of every form (pedometro.h): none without a
+    // pedal-force device (0), whose pedal meter then counts as not connected. Mends a line
+    // taken from another device: with no meter installed the pedal port is a number left
+    // from an earlier set-up, possibly the line of another device of the bench.
     bool ped = false;
     if (m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO == 2)
         ped = m_programma.distaloFlag;
@@ -309,7 +311,9 @@ bool TDIAGNOSIRULLI::ciclo()
                 dati[indice] = v;
                 datiADC[indice] = adc;
             } else if (m_arresto.motoriAccesi() && LETTURACONTINUA) {
-                // A board that no longer answers (the client retried already).
+                // A board that no longer answers (the client retried already): with a motor
+                // running the cycle would watch nothing, so the motors stop (the motor rule:
+                // every way out of a watched run puts the stop on the wire).
                 ++lettureperse;
                 m_arresto.ferma();
             }
@@ -584,7 +588,9 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
     // The operator's start: a stop key that comes from now on (while the presence inputs
     // are read, or during the start itself) cancels it.
     m_arresto.consenti();
-    // The interlock reads the presence inputs afresh, not the last cycle's values.
+    // The interlock reads the presence inputs afresh, not the last cycle's values: a vehicle
+    // that left since that cycle would still count as there, and the rollers would start
+    // under no wheel.
     const bool letti = leggiIngressi();
     bool ok = false;
     if (letti && PRESENZASXF && PRESENZADXF) {

@@ -3,6 +3,7 @@
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
+#include "service/tastiform.h"
 #include "provacomune/aperturaform.h"
 #include "provacomune/pedometro.h"
 #include "service/servizitaratura.h"
@@ -37,8 +38,7 @@
 namespace {
 
 const QString kErrorLog = QStringLiteral("error.log");
-// The shares of the window's height: the title, the connection mark and the key row one
-// each, the page twelve.
+// The shares of the window's height: the title and the key row one each, the page twelve.
 constexpr int kQuotaRiga = 1;
 constexpr int kQuotaPagina = 12;
 const QString kErrore = QStringLiteral("ERRORE");
@@ -73,14 +73,11 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     setObjectName(QStringLiteral("FORMCALIBRAZIONEPIASTRE"));   // as the language table names the form
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
     if (m_p.ConnectPiatsre)
-        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre);
     auto* v = new QVBoxLayout(this);
     auto* titolo = new QLabel(QStringLiteral("Calibrazione sensori provafreni"));
     titolo->setObjectName(QStringLiteral("LbStaticText1"));
     v->addWidget(titolo, kQuotaRiga);
-    marcaCollegamento = new QLabel;
-    marcaCollegamento->setObjectName(QStringLiteral("marcaCollegamento"));
-    v->addWidget(marcaCollegamento, kQuotaRiga);
     pagine = new QStackedWidget;
     v->addWidget(pagine, kQuotaPagina);
 
@@ -240,6 +237,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    senzaInvio(*this);
     preparaApertura(*this, kProgettoServizio);
 }
 
@@ -310,7 +308,8 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
     if (m_p.cypress) {
         m_p.cypress->stopFlag = true;
         // While the reading runs, a request of it may be waiting on the line: the line is
-        // released as the loop ends (FormActivate), never under the request.
+        // released as the loop ends (FormActivate), never under the request. Mends a port
+        // closed under a pending request, whose wait would go on reading a closed device.
         if (!m_inCorso)
             m_p.cypress->disconnettiSeriale();
     }
@@ -366,22 +365,21 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
-    // The pedal meter on its own line, by the rule of every form (none without a pedal-force
-    // device, 0); a line that does not open is not noticed here.
+    // The pedal meter on its own line, by the rule of every form (pedometro.h): none without
+    // a pedal-force device (0), which mends a line taken from another device (the pedal port
+    // of a bench without a meter is a number left from an earlier set-up). A line that does
+    // not open is not noticed here.
     if (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)
         connettiPedometro(m_p.ConnectPed, m_s.CONFIGURAZIONE.TIPOPEDOMETRO, m_s.CONFIGURAZIONE.NUMPORTAPED);
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards on their own line.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
-        const bool aperta = c && ((c->com && c->com->isOpen()) || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
+        if (c)
+            c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
         // No version is asked of these boards: the plates count as there and the reading
-        // runs; a line that did not open shows each plate's "-10000" (and the mark).
+        // runs; a line that did not open shows each plate's "-10000".
         RISP = 3;
         coloraDidascalie();
-        segna(marcaCollegamento, aperta);
-        marcaCollegamento->setText(aperta ? QString() : QStringLiteral("Porta non disponibile"));
-        if (!aperta)
-            log(QStringLiteral("Errore durante la connessione alla porta: COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA), true);
         return c != nullptr;
     }
     TconnectScheda* s = m_p.cypress;
@@ -454,7 +452,6 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
     RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
     coloraDidascalie();
-    segna(marcaCollegamento, ok);
     if (n != 10 && m_ultimaRisposta != kErrore && s->azzeramentoPiastre(n))
         log(QStringLiteral("Azzeramento celle eseguite"), false);
     m_s.sincronizzaTaratura_Matrice_Tabella();
@@ -550,12 +547,11 @@ void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
 
 void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 {
-    // A plate line that is not open leaves every plate without a reply ("-10000"); the
-    // mark says why. Nothing is sent on it: each failed send would add a line to the
-    // plate log at every round for as long as the view stays open.
+    // A plate line that is not open leaves every plate without a reply ("-10000"), as a
+    // request sent on it would. Nothing is sent on it: mends a log that grows without end,
+    // each failed send adding its error line to the plate log, four at every round of a
+    // loop without pause, for as long as the view stays open, until the disk is full.
     const bool aperta = m_p.ConnectPiatsre->com && m_p.ConnectPiatsre->com->isOpen();
-    if (!aperta)
-        segna(marcaCollegamento, false);
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
     PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));
     PEDVAL2->setText(QString::number(distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0));
@@ -580,7 +576,10 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
     auto fine = qScopeGuard([this] { m_inCorso = false; });
     AVVIACALIBRAZIONE = true;
     m_riavvia = true;
-    // F1 ends the running loop and asks for another connection step here, never from inside it.
+    // F1 ends the running loop and asks for another connection step here, never from inside
+    // it: the same connection step and new loop, without one more activation nested in the
+    // running loop for every press (each press deepening the stack, the outer loops left
+    // waiting beneath).
     while (AVVIACALIBRAZIONE && m_riavvia) {
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;

@@ -40,7 +40,6 @@ public:
 
     // ---- controls ----
     QStackedWidget* pagine = nullptr;
-    QLabel* marcaCollegamento = nullptr;   // red when the plate electronics did not answer
     // Plates 1..6 (front left, front right, rear left, rear right, front and rear centre):
     // the row's caption (LABPANTSX, ...); channels 1..12 (a plate's weight 2p - 1 and brake
     // 2p): value and raw value; the raw values' column heads.

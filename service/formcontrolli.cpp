@@ -3,6 +3,7 @@
 #include "provacomune/aperturaform.h"
 #include "provacomune/serviziprova.h"
 #include "service/ridimensionaform.h"
+#include "service/tastiform.h"
 #include "platform/functionkeys.h"
 
 #include <QScopeGuard>
@@ -161,6 +162,7 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
         m_pannelli->setCurrentIndex(modo - 1);
     servizi.Imposta_lingua_programma(this);
     m_controlli.attiva();
+    senzaInvio(*this);
     preparaApertura(*this, kProgettoServizio);
     // The keys "2", "3", "4" are the form's before any of its controls': a drop-down with
     // the focus would take them for a search of its items.

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "provacomune/aperturaform.h"
 #include "service/ridimensionaform.h"
+#include "service/tastiform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 #include "platform/functionkeys.h"
@@ -198,6 +199,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     m_diagnosi.mostra = [this] { aggiorna(); };
     m_servizi.Imposta_lingua_programma(this);
     aggiorna();
+    senzaInvio(*this);
     preparaApertura(*this, kProgettoServizio);
 }
 

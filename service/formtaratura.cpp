@@ -5,6 +5,7 @@
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
+#include "service/tastiform.h"
 #include "service/servizitaratura.h"
 #include "service/tabellataratura.h"
 
@@ -95,9 +96,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     if (TDBTable* t = m_s.tabellaTaratura())
         m_tabella = std::make_unique<TTABELLATARATURA>(*t);
     if (m_p.ConnectPiatsre)
-        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
-    if (m_piastre)
-        m_piastre->conferma = [this](const QString& testo) { return chiedi(T(testo)); };
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre);
 
     auto* v = new QVBoxLayout(this);
     Label1 = new QLabel(T(QStringLiteral("Taratura sensori piattaforma")));
@@ -146,7 +145,9 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     auto* fondo = new QHBoxLayout;
     ZEROSENSORI = new QPushButton(T(QStringLiteral("Zero Sensori [F3]")));
     ZEROSENSORI->setObjectName(QStringLiteral("ZEROSENSORI"));
-    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
+    // The buttons whose work asks the controller board go through sullaScheda: a press that
+    // comes while a request waits for its reply is done once that request has returned.
+    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { sullaScheda([this] { ZEROSENSORIClick(); }); });
     fondo->addWidget(ZEROSENSORI);
     // The drift plate is the roller bench's.
     btnDeriva->setVisible(m_modo == ModoTaratura::Rulli);
@@ -157,6 +158,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     fondo->addWidget(esciBtn);
     v->addLayout(fondo);
     pannelli->setCurrentIndex(static_cast<int>(m_modo));
+    senzaInvio(*this);
     preparaApertura(*this, kProgettoServizio);
 }
 
@@ -198,6 +200,40 @@ TBANCORULLI TFORMTARATURAPIASTRE::banco() const
     b.logFolder = m_p.EXE_DIR;
     b.letturaPeso = [this] { return LETTURAPESO; };
     return b;
+}
+
+void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
+{
+    // Mends a press that did nothing: a press made while a request of the form waits for
+    // its reply runs inside that wait, where the board client refuses every request of its
+    // own (a zeroing, a reading, a switch of the inputs would fail without a word). It is
+    // done once the request has returned: between two rounds of the reading, or when the
+    // work in progress is over.
+    if (m_p.cypress && m_p.cypress->richiestaInCorso()) {
+        m_sospesi.push_back(lavoro);
+        return;
+    }
+    lavoro();
+    lavoriInSospeso();
+}
+
+void TFORMTARATURAPIASTRE::lavoriInSospeso()
+{
+    while (!m_sospesi.empty() && !m_chiusa && !(m_p.cypress && m_p.cypress->richiestaInCorso())) {
+        const std::function<void()> lavoro = m_sospesi.front();
+        m_sospesi.erase(m_sospesi.begin());
+        lavoro();
+    }
+}
+
+void TFORMTARATURAPIASTRE::ciclo(TCADENZA& cadenza, const std::function<bool()>& continua,
+                                 const std::function<void()>& giro)
+{
+    cicloLettura(cadenza, continua, [&] {
+        giro();
+        lavoriInSospeso();
+    });
+    lavoriInSospeso();
 }
 
 // ---- layout ----
@@ -277,8 +313,8 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     });
     connect(edkgvassoio, &QLineEdit::textChanged, this, [this] { edkgvassoioChange(); });
     connect(taraCanaleBtn, &QPushButton::clicked, this, [this] { taraCanaleBtnClick(); });
-    connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { scriviPesoRulliBtnClick(); });
-    connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { zeroPesoRulliBtnClick(); });
+    connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { scriviPesoRulliBtnClick(); }); });
+    connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { zeroPesoRulliBtnClick(); }); });
     connect(visualizzaPuntiTaraturaRulliBtn, &QPushButton::clicked, this, [this] {
         visualizzaPunti(canaleRulli,
                         QStringLiteral("Non sono ancora stati configurati dei punti di taratura per il") + nomeCanale);
@@ -287,12 +323,12 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
         cancellaPunti(canaleRulli, "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
                       "Tutti i punti di taratura sono stati cancellati");
     });
-    connect(letturaCanaleRulliBtn, &QPushButton::clicked, this, [this] { letturaCanaleRulliBtnClick(); });
+    connect(letturaCanaleRulliBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { letturaCanaleRulliBtnClick(); }); });
     connect(posizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
     connect(cambioPosizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
-    connect(btnDeriva, &QPushButton::clicked, this, [this] { btnDerivaClick(); });
-    connect(zeroDeriva, &QPushButton::clicked, this, [this] { zeroDerivaClick(); });
-    connect(startDeriva, &QPushButton::clicked, this, [this] { startDerivaClick(); });
+    connect(btnDeriva, &QPushButton::clicked, this, [this] { sullaScheda([this] { btnDerivaClick(); }); });
+    connect(zeroDeriva, &QPushButton::clicked, this, [this] { sullaScheda([this] { zeroDerivaClick(); }); });
+    connect(startDeriva, &QPushButton::clicked, this, [this] { sullaScheda([this] { startDerivaClick(); }); });
     connect(setRapportoSX, &QPushButton::clicked, this, [this] { setRapporto(true); });
     connect(setRapportoDX, &QPushButton::clicked, this, [this] { setRapporto(false); });
 }
@@ -493,10 +529,10 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
         connect(e, &QLineEdit::textChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
     connect(modalitaPesoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("P")); });
     connect(modalitaFrenoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("F")); });
-    connect(AVVIOSTOPMISURA, &QPushButton::clicked, this, [this] { AVVIOSTOPMISURAClick(); });
-    connect(AzzeramentoVuvivedBtn, &QPushButton::clicked, this, [this] { AzzeramentoVuvivedBtnClick(); });
+    connect(AVVIOSTOPMISURA, &QPushButton::clicked, this, [this] { sullaScheda([this] { AVVIOSTOPMISURAClick(); }); });
+    connect(AzzeramentoVuvivedBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { AzzeramentoVuvivedBtnClick(); }); });
     connect(calibraPiattaforma, &QPushButton::clicked, this, [this] { calibraPiattaformaClick(); });
-    connect(scriviBtn, &QPushButton::clicked, this, [this] { scriviBtnClick(); });
+    connect(scriviBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { scriviBtnClick(); }); });
     connect(visualizzaPuntiBtn, &QPushButton::clicked, this, [this] {
         visualizzaPunti(canalePiattaformaScelto(),
                         QStringLiteral("Non sono ancora stati configurati dei punti di calibrazione"));
@@ -508,9 +544,9 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     });
     connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
     connect(indietroBtn, &QPushButton::clicked, this, [this] { indietroBtnClick(); });
-    connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { startBtnDettaglioClick(); });
-    connect(zeroBtnDettaglio, &QPushButton::clicked, this, [this] { zeroBtnDettaglioClick(); });
-    connect(impostaIndirizzoBtn, &QPushButton::clicked, this, [this] { impostaIndirizzoBtnClick(); });
+    connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { sullaScheda([this] { startBtnDettaglioClick(); }); });
+    connect(zeroBtnDettaglio, &QPushButton::clicked, this, [this] { sullaScheda([this] { zeroBtnDettaglioClick(); }); });
+    connect(impostaIndirizzoBtn, &QPushButton::clicked, this, [this] { sullaScheda([this] { impostaIndirizzoBtnClick(); }); });
     connect(pesoBtnSwitch, &QPushButton::clicked, this, [this] { modoDettaglio(QStringLiteral("P")); });
     connect(frenoBtnSwitch, &QPushButton::clicked, this, [this] { modoDettaglio(QStringLiteral("F")); });
 }
@@ -581,6 +617,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         // the item's own).
         nomeCanale = T(nomeCanale);
     }
+    // What was asked for while the activation's requests waited.
+    lavoriInSospeso();
 }
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
@@ -709,6 +747,9 @@ void TFORMTARATURAPIASTRE::fermaLetture()
 
 void TFORMTARATURAPIASTRE::done(int r)
 {
+    // Closed: nothing more goes to the boards.
+    m_chiusa = true;
+    m_sospesi.clear();
     fermaLetture();
     INIZIOLETTURA = false;
     if (m_p.cypress)
@@ -754,7 +795,7 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         if (rulli || schede)
             clic(ZEROSENSORI);
         else
-            AzzeramentoVuvivedBtnClick();
+            sullaScheda([this] { AzzeramentoVuvivedBtnClick(); });
         return;
     case Qt::Key_F4:
         clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
@@ -934,11 +975,13 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
         }
     };
     cicloContinuo = true;
-    // 35 ms before each round, the application's events processed meanwhile.
+    // 35 ms before each round, the application's events processed meanwhile; after each
+    // round the work asked for while its request waited.
     while (LETTURAPESO) {
         platform::clock().wait(35, [this] { return !LETTURAPESO; });
         if (LETTURAPESO)
             giro();
+        lavoriInSospeso();
     }
     cicloContinuo = false;
 }
@@ -1024,8 +1067,10 @@ void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
 
 void TFORMTARATURAPIASTRE::btnDerivaClick()
 {
+    // The switch only changes the panel on show. A drift reading that runs goes on behind
+    // the roller panel: back on the drift panel its value still follows the plate and its
+    // button still reads "STOP" for it, so the next press stops it.
     if (pannelli->currentWidget() == panelDeriva) {
-        letturaContinuaDeriva = false;
         pannelli->setCurrentWidget(panelTaraturaRulli);
         btnDeriva->setText(T("DERIVA"));
         return;
@@ -1058,7 +1103,7 @@ void TFORMTARATURAPIASTRE::startDerivaClick()
     double sx = m_s.CONFIGURAZIONE.RAPPORTOVOLTMM, dx = m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2;
     // The rounds pump the application's events in the idle wait of the bench's cycle.
     TCADENZA cadenza(periodo());
-    cicloLettura(cadenza, [this] { return letturaContinuaDeriva; }, [&] {
+    ciclo(cadenza, [this] { return letturaContinuaDeriva; }, [&] {
         // The ratios as their boxes hold them, ',' or '.' either, taken with a good reading;
         // a box that is empty or holds no number keeps the ratio it gave last.
         const std::optional<double> nuovoSX = rapportoDaTesto(rapportoVoltMM->text());
@@ -1125,7 +1170,7 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
     }
     cicloContinuo = true;
     TCADENZA cadenza(periodo());
-    cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [this] {
+    ciclo(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [this] {
         const auto r = m_piastre->leggi(EDINDVUVIVED->value());
         if (!r) {
             EDPESO->setText(QStringLiteral("Errore"));
@@ -1241,7 +1286,7 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     const int ch = canalePiattaformaScelto();
     TLETTOREPIATTAFORMA lettore(*m_p.cypress, ch);
     TCADENZA cadenza(periodo());
-    cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
+    ciclo(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
         TconnectScheda& s = *m_p.cypress;
         const bool traccia = s.logFlag && ch >= 1 && ch <= 40;
         if (traccia) {
@@ -1338,7 +1383,7 @@ void TFORMTARATURAPIASTRE::startBtnDettaglioClick()
     letturaContinuaDettaglio = true;
     m_p.cypress->stopFlag = false;
     TCADENZA cadenza(periodo());
-    cicloLettura(cadenza, [this] { return letturaContinuaDettaglio; }, [this] {
+    ciclo(cadenza, [this] { return letturaContinuaDettaglio; }, [this] {
         const auto celle = leggiDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), schedaCelleSingole,
                                           modalitaMisuraDettaglio != QLatin1String("F"), vettoreZeri);
         for (std::size_t i = 0; i < celle.size(); ++i) {
@@ -1373,9 +1418,6 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     if (!m_p.cypress)
         return;
     const QString vecchio = indirizzoAttualeEdit->text().trimmed(), nuovo = newAddressEdit->text().trimmed();
-    // Recorded whatever the debug option: after a new address the board no longer answers
-    // at its old one, and the log is where the technician finds which it was given.
-    ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));
 }

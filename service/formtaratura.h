@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -25,6 +26,7 @@ class QStackedWidget;
 class QWidget;
 struct TPROGRAMMA;
 class TSERVIZITARATURA;
+class TCADENZA;
 class TCOMANDISCHEDEPIASTRE;
 class TTABELLATARATURA;
 struct TBANCORULLI;
@@ -148,6 +150,13 @@ private:
     // Ends a running reading as a press of its START/STOP button does, so that the button
     // reads "START [F4]" again.
     void fermaLetturaCon(QPushButton* avvioStop);
+    // The work of a press that asks the controller board: now, or once the request that
+    // waits for its reply has returned; then the work asked for meanwhile.
+    void sullaScheda(const std::function<void()>& lavoro);
+    void lavoriInSospeso();
+    // A reading's loop (operazionitaratura.h) that does the work asked for meanwhile after
+    // each round and at its end.
+    void ciclo(TCADENZA& cadenza, const std::function<bool()>& continua, const std::function<void()>& giro);
 
     // roller
     void radioGroupCanaliRulliClick();
@@ -202,6 +211,8 @@ private:
     bool schedaCelleSingole = false;
     int valoreZeroDeriva = 0, valoreDerivaMilliVolt = 0;
     std::array<int, 13> vettoreZeri{};
+    std::vector<std::function<void()>> m_sospesi;   // presses waiting for a request to return
+    bool m_chiusa = false;
     std::unique_ptr<TCOMANDISCHEDEPIASTRE> m_piastre;
     std::unique_ptr<TTABELLATARATURA> m_tabella;
 };

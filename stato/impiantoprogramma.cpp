@@ -36,7 +36,12 @@ QString& ImpiantoProgramma::campo(Indirizzo quale) const
 }
 
 QString ImpiantoProgramma::indirizzo(Indirizzo quale) const { return campo(quale); }
-void ImpiantoProgramma::setIndirizzo(Indirizzo quale, const QString& valore) { campo(quale) = valore; }
+void ImpiantoProgramma::setIndirizzo(Indirizzo quale, const QString& valore)
+{
+    campo(quale) = valore;
+    if (indirizzoScritto)
+        indirizzoScritto(quale);
+}
 
 QString ImpiantoProgramma::verFirmware() const { return m_conf.fieldByName("VERFIRMWARE").asString(); }
 void ImpiantoProgramma::setVerFirmware(const QString& testo) { scriviColonna("VERFIRMWARE", testo); }
@@ -57,8 +62,12 @@ void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
 void ImpiantoProgramma::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
 {
     QString errore;
-    if (!m_store.writeEntryValue(sezione, entry, valore, &errore))
+    if (!m_store.writeEntryValue(sezione, entry, valore, &errore)) {
         logErrore("Errore parametri: " + errore);
+        return;
+    }
+    if (voceScritta)
+        voceScritta(sezione, entry, valore);
 }
 
 void ImpiantoProgramma::caricaValoriDefault(const QString& modello)
@@ -70,5 +79,5 @@ void ImpiantoProgramma::caricaValoriDefault(const QString& modello)
 
 void ImpiantoProgramma::logErrore(const QString& testo) const
 {
-    ScriviLog(m_programma.EXE_DIR.isEmpty() ? QDir::currentPath() : m_programma.EXE_DIR, "TARVISK.LOG", testo);
+    ScriviLog(m_programma.EXE_DIR.isEmpty() ? QDir::currentPath() : m_programma.EXE_DIR, LOG_PROGRAMMA, testo);
 }

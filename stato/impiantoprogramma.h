@@ -32,6 +32,10 @@ public:
 
     // Hears each configuration column written (once it is posted), by its name.
     std::function<void(const QString& colonna)> colonnaScritta;
+    // Hears each entry of the parameter store written through writeEntryValue (once it is
+    // stored), and each board address of the program set.
+    std::function<void(const QString& sezione, const QString& entry, const QString& valore)> voceScritta;
+    std::function<void(Indirizzo quale)> indirizzoScritto;
 
 private:
     QString& campo(Indirizzo quale) const;

@@ -149,7 +149,7 @@ EsitoParametri importaParametri(TPROGRAMMA& programma, const ParameterStore& sto
     };
     auto storeIllegibile = [&]() {
         const QString errore = "Errore parametri: " + erroreStore;
-        ScriviLog(programma.EXE_DIR.isEmpty() ? QDir::currentPath() : programma.EXE_DIR, "TARVISK.LOG", errore);
+        ScriviLog(programma.EXE_DIR.isEmpty() ? QDir::currentPath() : programma.EXE_DIR, LOG_PROGRAMMA, errore);
         return EsitoParametri{false, errore};
     };
 

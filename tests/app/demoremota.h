@@ -152,7 +152,7 @@ public:
     std::string diagnosi()
     {
         QString s = QString::fromLocal8Bit(demo.readAll());
-        for (const char* log : {"/tarvisk.log", "/TARVISK.LOG", "/error.log"})
+        for (const char* log : {"/TARVISK.LOG", "/error.log"})
             s += "\n--- " + QString(log) + "\n" + QString::fromLatin1(testutil::readFile(home + log)).right(3000);
         return s.toStdString();
     }

@@ -9,13 +9,18 @@
 
 #include "testutil.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -158,4 +163,94 @@ TEST(FormBootloader, PaginaDelBancoAPiastre)
     EXPECT_EQ(f.baudCombo->currentText(), "115200");
     EXPECT_EQ(f.indirizzoEdit->text(), "4");
     EXPECT_EQ(f.percorsoEdit->text(), f.percorsoFile);
+}
+
+// Page 2 of a plate bench asks for the port of the update with "Selezionare porta seriale
+// 232 per eseguire aggiornamento" as long as none is chosen in its list, though the machine
+// has one (the list does not choose it by itself); once the operator chooses it, AVANTI runs
+// the update.
+TEST(FormBootloader, LaPagina2ChiedeLaPortaFinoAllaScelta)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock(clk);
+    platform::DialogScript dialoghi;
+    benchsim::BootloaderDevice dev;
+    benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+    const QString cartella = testutil::freshDir(QStringLiteral("formbootporta"));
+    testutil::writeFile(cartella + "/update/upd1.cyacd", unaRiga(dev.siliconId, dev.rowSize));
+
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("J76");
+    imp.piastre = true;
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = cartella;
+    TformBootloader f(imp);
+    f.show();
+    f.avantiBtn->click();
+    ASSERT_EQ(f.pagine->currentWidget(), f.pagina2);
+    ASSERT_EQ(f.portaCombo->count(), 1);
+    const QStringList domanda{"Selezionare porta seriale 232 per eseguire aggiornamento"};
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE(volta);
+        EXPECT_EQ(f.portaCombo->currentIndex(), -1);
+        dialoghi.clear();
+        f.avantiBtn->click();
+        EXPECT_EQ(dialoghi.texts(), domanda);
+        EXPECT_EQ(f.pagine->currentWidget(), f.pagina2);
+        EXPECT_EQ(dev.programs(), 0);
+    }
+    // The port chosen from the list with the keys.
+    f.portaCombo->setFocus();
+    QTest::keyClick(f.portaCombo, Qt::Key_Down);
+    EXPECT_EQ(f.portaCombo->currentText(), "COM9");
+    dialoghi.clear();
+    f.avantiBtn->click();
+    EXPECT_EQ(dialoghi.texts(), QStringList{});
+    EXPECT_EQ(f.pagine->currentWidget(), f.pagina3) << f.stato2Lbl->text().toStdString();
+    EXPECT_EQ(dev.programs(), 1);
+}
+
+// Esc anywhere in the wizard stops the request under way, and leaves the wizard open: on its
+// buttons, in its boxes, and in its open port list (which Esc closes as well).
+TEST(FormBootloader, EscOvunqueFermaLaRichiesta)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock(clk);
+    platform::DialogScript dialoghi;
+    benchsim::BootloaderDevice dev;
+    benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("J76");
+    imp.piastre = true;
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = testutil::freshDir(QStringLiteral("formbootesc"));
+    const struct {
+        const char* dove;
+        std::function<QWidget*(TformBootloader&)> fuoco;
+    } casi[] = {
+        {"the AVANTI button", [](TformBootloader& f) -> QWidget* { return f.avantiBtn; }},
+        {"the image path box", [](TformBootloader& f) -> QWidget* { return f.percorsoEdit; }},
+        {"the open port list",
+         [](TformBootloader& f) -> QWidget* {
+             f.portaCombo->showPopup();
+             return f.portaCombo->view();
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dove);
+        TformBootloader f(imp);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.avantiBtn->click();
+        ASSERT_EQ(f.pagine->currentWidget(), f.pagina2);
+        QWidget* w = c.fuoco(f);
+        w->setFocus();
+        EXPECT_FALSE(f.boot.stopBoot);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(f.boot.stopBoot);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.pagine->currentWidget(), f.pagina2);
+    }
 }

@@ -10,9 +10,14 @@
 #include "app/formdatiaziendali.h"
 #include "app/formdateattrezzature.h"
 #include "app/formpwd.h"
+#include "app/formbootloader.h"
 #include "app/formtestconnessione.h"
+#include "app/provapiastreapp.h"
+#include "benchsim/bootloaderdevice.h"
 #include "benchsim/lineeschede.h"
 #include "instruments/connectscheda.h"
+#include "platetest/formprovapiastre.h"
+#include "provacomune/serviziprova.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -782,6 +787,169 @@ TEST_F(Configurazione, CancelKeepsTheConfirmedEquipmentDates)
         EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
         EXPECT_EQ(conf("PORTA"), "COM1");
     }
+}
+
+// Esc in the firmware update opened from the form stops the update's request under way and
+// leaves the wizard and the form behind it open: the port the operator typed before "Upgrade
+// FW" is the one the update used, and the confirmation saves it.
+TEST_F(Configurazione, EscInTheFirmwareUpdateKeepsTheFormAndItsEdits)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    benchsim::BootloaderDevice scheda;
+    benchsim::InProcessLine linea(QStringLiteral("COM4"), scheda);
+    struct Visto {
+        QString portaAggiornamento;
+        bool stop = false, wizardAperto = false, formAperta = false, formDopo = false;
+        int risultato = -1;
+    } v;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        c->CBPORTA1->setFocus();
+        digita(c->CBPORTA1, "COM4");
+        quandoModale<TformBootloader>(
+            [&](TformBootloader* w) {
+                v.portaAggiornamento = w->portaBoot;
+                QWidget* fuoco = w->focusWidget() ? w->focusWidget() : w;
+                QTest::keyClick(fuoco, Qt::Key_Escape);
+                v.stop = w->boot.stopBoot;
+                v.wizardAperto = w->isVisible();
+                v.formAperta = c->isVisible();
+                w->annullaBtn->click();
+            },
+            [](TformBootloader* w) { return w->avantiBtn->isEnabled(); });
+        c->parametriButton->click();
+        v.formDopo = c->isVisible();
+        c->OKBTN->click();
+        v.risultato = c->result();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(v.portaAggiornamento, "COM4");
+    EXPECT_TRUE(v.stop);
+    EXPECT_TRUE(v.wizardAperto);
+    EXPECT_TRUE(v.formAperta);
+    EXPECT_TRUE(v.formDopo);
+    EXPECT_EQ(v.risultato, QDialog::Accepted);
+    EXPECT_EQ(conf("PORTA"), "COM4");
+    EXPECT_EQ(conf("NUMPORTA"), "4");
+}
+
+// A plate board that answers at 71 where the program has 2: "RICERCA" (every port) or
+// "RICERCA SU" (the chosen port) of the connection test finds it, and the form is then
+// confirmed, cancelled, or cancelled by Esc in the test. Each way the program, the parameter
+// store and the configuration row keep the address found and the version read there
+// together, and the next connection to the plate board, the plate test's start, talks to 71
+// at once.
+TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
+{
+    enum class Uscita { Conferma, Annulla, EscNelTest };
+    const struct Caso {
+        const char* nome;
+        bool suPorta;
+        Uscita uscita;
+    } casi[] = {
+        {"RICERCA, Conferma", false, Uscita::Conferma},
+        {"RICERCA, Annulla", false, Uscita::Annulla},
+        {"RICERCA, Esc in the test", false, Uscita::EscNelTest},
+        {"RICERCA SU, Conferma", true, Uscita::Conferma},
+        {"RICERCA SU, Annulla", true, Uscita::Annulla},
+        {"RICERCA SU, Esc in the test", true, Uscita::EscNelTest},
+    };
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    benchsim::ControllerBoardLine& linea = linee->linea("COM1");
+    linee->scheda("COM1", 71, "P71#55501@");
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        form->TIPOSCHEDA = 1;
+        form->TIPOPFR = 0;
+        form->INDIRIZZOVUVIVED = "2";
+        parametri->writeEntryValue("Indirizzi", "Indirizzovuvived", "2");
+        config({{"TIPOPFR", "K2250 EF"}, {"VERFIRMWARE", "P2"}, {"NUMSERIE", "55501"}});
+        struct Visto {
+            QString trovata, casella;
+            int risultato = -1;
+        } v;
+        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+            quandoModale<TtestConnessioneForm>(
+                [&](TtestConnessioneForm* t) {
+                    (k.suPorta ? t->ricercaBtn2 : t->ricercaBtn)->click();
+                    v.trovata = t->labelRigo[1]->text();
+                    if (k.uscita == Uscita::EscNelTest)
+                        QTest::keyClick(t, Qt::Key_Escape);
+                    else
+                        t->okButton->click();
+                },
+                [](TtestConnessioneForm* t) { return t->eseguito() && t->ricercaBtn->isVisibleTo(t); });
+            c->testConnessioneBtn->click();
+            v.casella = c->indirizzi[3].second->text();
+            if (k.uscita == Uscita::Conferma)
+                c->OKBTN->click();
+            else if (k.uscita == Uscita::Annulla)
+                c->ANNULLABTN->click();
+            v.risultato = c->result();
+        });
+        form->SETUPClick();
+        EXPECT_EQ(v.trovata, "SCHEDA MASTER VERSIONE: P71");
+        EXPECT_EQ(v.risultato, k.uscita == Uscita::Conferma ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(v.casella, "71") << "the form's box of the plate address";
+        EXPECT_EQ(form->INDIRIZZOVUVIVED, "71");
+        EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzovuvived", "?"), "71");
+        EXPECT_EQ(conf("VERFIRMWARE"), "P71");
+
+        // The next connection to the plate board, the plate test's start on the line it
+        // opens: the board is asked at 71 at once, never at 2.
+        linea.clearRequests();
+        {
+            const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(*form);
+            TFORMPROVAPIASTRE piastre(*form, *servizi);
+            form->cypress->settaCom(115200, QStringLiteral("\\\\.\\COM1"));
+            form->cypress->connettiSeriale();
+            EXPECT_EQ(piastre.prova().versioniEIndirizzi(), "P71#55501@");
+            form->cypress->disconnettiSeriale();
+        }
+        QList<int> indirizzi;
+        for (const auto& r : linea.requests())
+            if (r.letter == 'V')
+                indirizzi << r.address;
+        EXPECT_EQ(indirizzi, QList<int>{71});
+    }
+}
+
+// A model change whose connection test finds the board by a search: the model's defaults,
+// loaded after the test, do not take the address found back to the model's own, so the
+// boxes show it and Conferma stores it with the version read there.
+TEST_F(Configurazione, AModelChangesSearchKeepsTheAddressFound)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    form->TIPOSCHEDA = 1;
+    form->TIPOPFR = 1;
+    parametri->writeEntryValue("Indirizzi", "Indirizzomotori", "1");
+    linee->linea("COM1");   // the configured port: nobody there
+    linee->scheda("COM2", 1, "R5#2468@");
+    QString casella;
+    int risultato = -1;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        quandoModale<TtestConnessioneForm>(
+            [](TtestConnessioneForm* t) {
+                t->ricercaBtn->click();
+                t->okButton->click();
+            },
+            [](TtestConnessioneForm* t) { return t->eseguito() && t->ricercaBtn->isVisibleTo(t); });
+        c->MODELLO->setEditText("K2358 CD");
+        c->MODELLOSelect();
+        casella = c->indirizzi[0].second->text();
+        c->OKBTN->click();
+        risultato = c->result();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(casella, "1") << "the form's box of the motor board's address";
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_EQ(conf("TIPOPFR"), "K2358 CD");
+    EXPECT_EQ(conf("PORTA"), "COM2");
+    EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzomotori", "?"), "1");
+    EXPECT_EQ(conf("VERFIRMWARE"), "R5");
 }
 
 TEST_F(Configurazione, EscapeAnywhereCancels)

@@ -4,20 +4,26 @@
 // shown beside its control through the control's name too, never a window title that
 // nothing shows), and the firmware update shows no text that did not pass through the
 // translation.
+#include "app/formarchivioveicoli.h"
 #include "app/formbootloader.h"
 #include "app/formconfigurazione.h"
+#include "app/formdirveicoli.h"
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
+#include "app/provarulliapp.h"
 #include "benchsim/bootloaderdevice.h"
 #include "benchsim/serialdevice.h"
 #include "formdb.h"
 #include "instruments/connectscheda.h"
 #include "modali.h"
 #include "platform/clock.h"
+#include "provacomune/serviziprova.h"
+#include "rollertest/formprovarulliserbia.h"
 #include "service/formcalibrazionepiastre.h"
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
+#include "testitagliati.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
@@ -374,4 +380,92 @@ TEST(FormeTradotte, TheFirmwareUpdateShowsOnlyTranslatedTexts)
     EXPECT_TRUE(testi.contains(segnato("Errore durante l'avvio del bootloader."))) << testi.join('\n').toStdString();
     for (const QString& t : std::as_const(testi))
         EXPECT_FALSE(nonSegnato(t)) << t.toStdString();
+}
+
+// TEST UFFICIALE's pending bookings and the service menu's ARCHIVIO: the titles "Veicoli in
+// attesa" and "Prove Archiviate" and the archive's search captions are controls the rows of
+// LANGUAGE reach (a caption through the name of the control it stands beside too), and
+// they show whole, marked, at the size the lists open at.
+TEST(FormeTradotte, TheListsTitlesAndSearchCaptionsReachTheTranslation)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMDIRVEICOLI", "TITOLO", "Caption", "Veicoli in attesa"},
+        {"FORMDIRVEICOLI", "AGGIORNABTN", "Caption", "Aggiorna (F1)"},
+        {"FORMARCHIVIOVEICOLI", "TITOLO", "Caption", "Prove Archiviate"},
+        {"FORMARCHIVIOVEICOLI", "ricercaText", "Caption", "Targa o telaio: ", "LBRICERCA"},
+        {"FORMARCHIVIOVEICOLI", "LBDA", "Caption", "Da"},
+        {"FORMARCHIVIOVEICOLI", "CalendarPicker2", "Caption", "A", "LBA"},
+        {"FORMARCHIVIOVEICOLI", "cercaBtn", "Caption", "Cerca"},
+    };
+    FormInInglese f(voci);
+    f.datiCompleti();
+    QStringList difetti, viste;
+    const auto esamina = [&](QDialog* w) {
+        viste << w->objectName();
+        difetti << nonRaggiunte(w, voci);
+        for (const QString& s : senzaNome(w))
+            difetti << w->objectName() + ": unnamed " + s;
+        for (const QString& t : testutil::testiTagliati(w))
+            difetti << w->objectName() + ": " + t;
+        w->reject();
+    };
+    quandoTradotta<TFORMDIRVEICOLI>(voci, [&](TFORMDIRVEICOLI* d) { esamina(d); });
+    f.form.TESTUFFICIALE->click();
+    quandoTradotta<TFORMARCHIVIOVEICOLI>(voci, [&](TFORMARCHIVIOVEICOLI* a) { esamina(a); });
+    f.form.BTNARCHIVIO->click();
+    EXPECT_EQ(viste, QStringList({"FORMDIRVEICOLI", "FORMARCHIVIOVEICOLI"}));
+    EXPECT_EQ(difetti.join('\n').toStdString(), "");
+}
+
+// The Serbian roller test form, opened with the main form's services as a roller test opens
+// it, shows the suspension panel of a right wheel as its run fills it: the captions
+// "Valore EUSAMA" and "Sbilanciam. SX/DX" and the value label valoreEUSAMA are reached by
+// their rows of LANGUAGE, and every text of the panel shows whole, marked captions too.
+TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShowWhole)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMPROVARULLI", "labelEusama", "Caption", "Valore EUSAMA"},
+        {"FORMPROVARULLI", "labelSbilanciamento", "Caption", "Sbilanciam. SX/DX"},
+        {"FORMPROVARULLI", "valoreEUSAMA", "Caption", "-"},
+    };
+    FormInInglese f(voci);
+    f.config({{"PAESE", 2}});
+    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
+    const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, 2, false);
+    ASSERT_EQ(form->objectName(), "FORMPROVARULLI");
+    TPROVARULLIBASE& p = form->prova();
+    p.PROVATERMINATA = true;   // the window alone: showing it starts no run
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nonRaggiunte(form.get(), voci).join('\n').toStdString(), "");
+
+    // The front axle's wheels, 400 kg and 350 kg, their loads down to 100 kg and 120 kg: the
+    // right wheel's value and the axle's imbalance, as the run shows them.
+    p.sospensioni.dimensiona(2);
+    p.RISULTATIVEICOLO[1].PESOSX = 3924;
+    p.RISULTATIVEICOLO[1].PESODX = 3434;
+    std::vector<int32_t> sx(1199, 3924), dx(1199, 3434);
+    sx[300] = 981;
+    dx[300] = 1177;
+    ASSERT_TRUE(p.sospensioni.registraTraccia(1, sx));
+    ASSERT_TRUE(p.sospensioni.registraTraccia(2, dx));
+    p.calcoloEUSAMA(1);
+    p.calcoloEUSAMA(2);
+    form->mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, true);
+    p.VISUALIZZA_GRAFICO_SOS(2);
+    QCoreApplication::processEvents();
+    auto* serbia = dynamic_cast<TFORMPROVARULLISERBIA*>(form.get());
+    ASSERT_TRUE(serbia);
+    EXPECT_EQ(serbia->labelEusama->text(), segnato("Valore EUSAMA"));
+    EXPECT_EQ(serbia->labelSbilanciamento->text(), segnato("Sbilanciam. SX/DX"));
+    EXPECT_EQ(serbia->valoreEUSAMA->text(), QString::number(p.sospensioni.eusama(2)));
+    for (QLabel* l : {serbia->labelEusama, serbia->valoreEUSAMA, serbia->labelSbilanciamento,
+                      serbia->valoreSbilanciamento})
+        EXPECT_TRUE(l->isVisible()) << l->objectName().toStdString();
+    testutil::salvaSchermata(form.get(), "sospensioni_serbia_tradotte");
+    EXPECT_EQ((testutil::testiTagliati(form.get()) + testutil::testiSovrapposti(form.get())).join('\n').toStdString(),
+              "");
+    form->close();
+    QCoreApplication::processEvents();
 }

@@ -515,6 +515,23 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     form->BTNARCHIVIOClick();
     EXPECT_TRUE(elencato);
     EXPECT_EQ(form->TITOLO->text(), modelloConfigurato);
+
+    // One program log in the program folder, whatever the case of its name: the main form's
+    // activation lines and the roller run's phase lines (the base edition's step and braking
+    // lines, the UK edition's braking lines; the Serbian edition writes none) in one file.
+    QStringList logProgramma;
+    for (const QString& nome : QDir(home).entryList(QDir::Files))
+        if (nome.compare("TARVISK.LOG", Qt::CaseInsensitive) == 0)
+            logProgramma << nome;
+    EXPECT_EQ(logProgramma, QStringList{"TARVISK.LOG"});
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
+    EXPECT_TRUE(log.contains("; FORMACTIVE.")) << log.toStdString();
+    const QStringList righeRun = ed.piastre ? QStringList{}
+                               : ed.paese == 0 ? QStringList{"; Inizio prova asse", "; Esecuzione Frenata", "; Fine prova asse"}
+                               : ed.paese == 1 ? QStringList{"; Esecuzione Frenata"}
+                                               : QStringList{};
+    for (const QString& r : righeRun)
+        EXPECT_TRUE(log.contains(r)) << r.toStdString() << "\n" << log.toStdString();
 }
 
 // The keys of the summaries tried as a new user would on the demonstration bench: F1 on the

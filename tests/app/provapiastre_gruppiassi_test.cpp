@@ -1,9 +1,10 @@
-// A four-axle truck tested in two axle groups of two axles ("Utilizzo Gruppo Assi") on the
-// multi-plate truck bench, from the entry form's data to its final summary, the signed
-// brake-test file (read back with Python's configparser) and the printed report
-// (pdftotext): the parking brake, on axle 2 or on axle 4 alone, is tested by the run of the
-// group that holds its axle, and the summary, the file and the report carry the same
-// parking forces and a positive test.
+// A four-axle truck on the multi-plate truck bench, from the entry form's data to its final
+// summary, the signed brake-test file (read back with Python's configparser) and the
+// printed report (pdftotext): tested in two axle groups of two axles ("Utilizzo Gruppo
+// Assi") and as a whole vehicle, with the parking brake on axle 2 or on axle 4 alone. The
+// run that holds the parking axle tests it; its step summary shows that axle's parking
+// forces, imbalance and lever force, and passes; the summary, the file and the report carry
+// the same parking forces and a positive test.
 #include "consegnapiastre.h"
 
 #include "instruments/connectpiastre.h"
@@ -14,39 +15,60 @@
 #include <QFile>
 #include <QRegularExpression>
 
-TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputCarriesIt)
+#include <algorithm>
+
+TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCarriesIt)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     ASSERT_TRUE(testutil::haveProgram("openssl"));
     struct Caso {
         const char* nome;
+        bool gruppi;           // the axle groups 2 and 2, else the whole vehicle
         int asseStaz;          // the axle box ticked
-        const char* gruppo;    // the group whose parking run tests it
+        const char* parcheggio;   // the parking run's title
         int parcheggioPasso;   // its place in the plan
+        int NRUOTE;            // 0: as the entry form gives it
     };
-    // Wheel loads and the left wheels' service brake forces (kg), and the parking brake.
+    // Wheel loads and the left wheels' service brake forces (kg), and the parking brake;
+    // the right wheels brake 95 % of the left ones in the service runs, 85 % in the parking
+    // run, and the pedal (the service runs) and the lever (the parking run) differ.
     const std::array<double, 4> carichi{2000, 1800, 1600, 1500};
     const std::array<double, 4> freni{1400, 1300, 1100, 1000};
     constexpr double kStaz = 1300;
-    for (const Caso& c : {Caso{"parking brake on axle 2", 2, "1° GRUPPO ASSI", 2},
-                          Caso{"parking brake on axle 4 alone", 4, "2° GRUPPO ASSI", 3}}) {
+    constexpr int kPedale = 520, kLeva = 310;
+    const Caso casi[] = {
+        {"groups, parking brake on axle 2", true, 2, "ESECUZIONE FRENO DI STAZIONAMENTO 1° GRUPPO ASSI", 2, 0},
+        {"groups, parking brake on axle 4 alone", true, 4, "ESECUZIONE FRENO DI STAZIONAMENTO 2° GRUPPO ASSI", 3, 0},
+        {"whole vehicle, parking brake on axle 2", false, 2, "ESECUZIONE FRENO DI STAZIONAMENTO", 2, 0},
+        {"whole vehicle, parking brake on axle 4", false, 4, "ESECUZIONE FRENO DI STAZIONAMENTO", 2, 0},
+        // A vehicle record that counts the wheels of all four axles.
+        {"whole vehicle of eight wheels, parking brake on axle 4", false, 4, "ESECUZIONE FRENO DI STAZIONAMENTO", 2, 8},
+    };
+    for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        BancoAutocarroMultipiastra banco(c.asseStaz == 2 ? "provapiastre_gruppi_asse2" : "provapiastre_gruppi_asse4");
+        BancoAutocarroMultipiastra banco(QStringLiteral("provapiastre_gruppi_%1_asse%2_%3")
+                                             .arg(c.gruppi ? "gruppi" : "intero")
+                                             .arg(c.asseStaz)
+                                             .arg(c.NRUOTE)
+                                             .toLatin1()
+                                             .constData());
         TPROGRAMMA& programma = banco.programma;
 
         // The entry form's confirmation: four axles, a hand parking brake on the ticked
-        // axle, the axle groups 2 and 2.
+        // axle, the axle groups 2 and 2 when asked for.
         DATIINSERIMENTO d = camionSenzaStazionamento("4", "28000");
         d.FABBRICA = "IVECO";
         d.TIPO = "STRALIS";
         d.AZSTAZ = "MANO";
         d.AZSTAZINDICE = 1;
         d.ASSI[static_cast<std::size_t>(c.asseStaz - 1)] = true;
-        d.GRUPPOASSI = true;
+        d.GRUPPOASSI = c.gruppi;
         VEICOLO& v = programma.VEICOLOINESAME;
         ASSERT_TRUE(confermaAutocarro(d, v).ok());
         ASSERT_EQ(v.FRENOSTAZ, QString::number(c.asseStaz));
         ASSERT_EQ(v.NUMASSI, 4);
+        if (c.NRUOTE > 0)
+            v.NRUOTE = static_cast<quint8>(c.NRUOTE);
         IMPIANTO impianto;
         impianto.TIPOIMPIANTO = "AUTOCARRO";
         impianto.NUMPIASTRETOT = 10;
@@ -54,10 +76,15 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         const MODIPROVA modi = MODI_PROVA(d, "N3", impianto, {});
         programma.GRUPPOASSI = modi.GRUPPOASSI;
         programma.MONOASSE = modi.MONOASSE;
-        ASSERT_TRUE(programma.GRUPPOASSI);
+        ASSERT_EQ(programma.GRUPPOASSI, c.gruppi);
+        ASSERT_FALSE(programma.MONOASSE);
         programma.STAZIONAMENTO = true;
+        // The pedal meter gives each run its command force.
+        PedalometroAlBanco pedalometro(banco.line.scenario(), programma, banco.servizi, banco.home, 6);
 
         ConsegnaAutocarro consegna(banco);
+        // No pedal-meter check at the start.
+        testutil::writeFile(banco.home + "/azk.dat", "");
         // The operator's F3 may come on the final summary, which prints: a machine with no
         // printer answers with a message, which the operator takes.
         platform::DialogScript dialoghi;
@@ -65,7 +92,9 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         // The test as the main form opens it: the groups typed in the entry form.
         OperatorePiastre vista;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, banco.servizi, vista);
-        ASSERT_TRUE(leggiGruppiAssi("2", "2", p->GRUPPOASSI1, p->GRUPPOASSI2));
+        if (c.gruppi) {
+            ASSERT_TRUE(leggiGruppiAssi("2", "2", p->GRUPPOASSI1, p->GRUPPOASSI2));
+        }
         TPROVAPIASTRE* q = p.get();
         QStringList corse;
         vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
@@ -75,7 +104,12 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
             corse << corsa.TESTO1;
             // The service runs brake every axle, the parking run the parking axle alone.
             benchsim::PassaggioAutocarro a;
-            a.ingressoMs = banco.clk.nowMs() + 1500;
+            const qint64 t0 = banco.clk.nowMs();
+            a.ingressoMs = t0 + 1500;
+            a.destra = corsa.STAZIONAMENTO ? 0.85 : 0.95;
+            const double comando = corsa.STAZIONAMENTO ? kLeva : kPedale;
+            banco.line.scenario().set(benchsim::quantity::pedale1,
+                                      benchsim::Curve{{t0, 0}, {t0 + 1000, comando}, {t0 + 12000, comando}, {t0 + 12500, 0}});
             const std::array<double, 4> distanze{0, 1.3, 3.0, 4.4};
             for (std::size_t k = 0; k < 4; ++k) {
                 const double freno = corsa.STAZIONAMENTO ? (static_cast<int>(k) + 1 == c.asseStaz ? kStaz : 0.0) : freni[k];
@@ -87,23 +121,48 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         vista.suTesto = nullptr;
         ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
 
-        // Three runs, each valid at the first passage: the parking run is the group's.
-        ASSERT_EQ(p->piano.TOTPROVEDAFARE, 3);
-        ASSERT_EQ(corse.size(), 3) << corse.join("\n").toStdString();
-        EXPECT_EQ(corse[c.parcheggioPasso - 1], QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO ") + c.gruppo);
+        // Each run valid at the first passage: the parking run is the group's, or the whole
+        // vehicle's second run.
+        const int runs = c.gruppi ? 3 : 2;
+        ASSERT_EQ(p->piano.TOTPROVEDAFARE, runs);
+        ASSERT_EQ(corse.size(), runs) << corse.join("\n").toStdString();
+        EXPECT_EQ(corse[c.parcheggioPasso - 1], QString::fromUtf8(c.parcheggio));
 
         // The records: axle by axle, the parking record right after its axle's service one.
         const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
         const int staz = c.asseStaz + 1;
         EXPECT_TRUE(r[staz].STAZIONAMENTO);
         EXPECT_NEAR(r[staz].FRENOSX, kStaz * 9.81, 600);
-        EXPECT_NEAR(r[staz].FRENODX, kStaz * 0.95 * 9.81, 600);
+        EXPECT_NEAR(r[staz].FRENODX, kStaz * 0.85 * 9.81, 600);
+        EXPECT_EQ(r[staz].PED1, kLeva);
         for (int a = 1; a <= 4; ++a) {
             const int k = a + (a > c.asseStaz ? 1 : 0);
             EXPECT_FALSE(r[k].STAZIONAMENTO) << a;
             EXPECT_NEAR(r[k].FRENOSX, freni[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
             EXPECT_NEAR(r[k].PESOSX, carichi[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
+            EXPECT_EQ(r[k].PED1, kPedale) << a;
         }
+
+        // Every step summary: a valid, regular run. The parking run's shows the parking
+        // record: the axle's parking forces, its parking imbalance judged as such, and the
+        // lever force.
+        ASSERT_GE(vista.passi.size(), static_cast<qsizetype>(runs));
+        for (const TRIEPILOGOPASSOPIASTRE& passo : vista.passi) {
+            EXPECT_TRUE(passo.PROVAVALIDA) << passo.MESSVELOCITA.testo.toStdString();
+            EXPECT_TRUE(passo.PROVAREGOLARE) << passo.fuoriLimite.join("; ").toStdString();
+        }
+        const auto parcheggio = std::find_if(vista.passi.cbegin(), vista.passi.cend(), [](const TRIEPILOGOPASSOPIASTRE& x) {
+            return x.LABEFFSERV.testo == QStringLiteral("Eff. Freno Stazionamento");
+        });
+        ASSERT_NE(parcheggio, vista.passi.cend());
+        EXPECT_EQ(parcheggio->forzaFrenoSXAutocarro.testo, QString::number(r[staz].FRENOSX));
+        EXPECT_EQ(parcheggio->forzaFrenoDXAutocarro.testo, QString::number(r[staz].FRENODX));
+        EXPECT_EQ(parcheggio->LABDISSANT.testo, QStringLiteral("Dissimetria Staz."));
+        EXPECT_EQ(parcheggio->DISSANT.testo, QString::number(r[staz].FRENODISS));
+        EXPECT_NEAR(r[staz].FRENODISS, 15, 2);
+        EXPECT_EQ(parcheggio->DISSANT.giudizio, TGIUDIZIO::Superato);
+        EXPECT_EQ(parcheggio->PED1PARZIALE.testo, QString::number(kLeva));
+        EXPECT_EQ(parcheggio->EFFSERV.giudizio, TGIUDIZIO::Superato);
 
         // The final summary: four axle rows, the parking row of the axle, a positive test.
         const TRIEPILOGOFINALE& f = vista.finale;

@@ -288,36 +288,70 @@ TEST_F(PlateChannels, EscapeStopsTheAcquisitionAndEmptyRequestsAreRefused)
     EXPECT_EQ(c->messaggioErrore, "LETTURA DATI NON COMPLETA");
 }
 
-TEST_F(PlateChannels, ABoardFallenSilentEndsEveryPlateWaitWithinItsRetries)
+// A board that stops answering: the acquisition polls on (each poll giving up after its
+// 2 s) until its own time rules end it, with their outcome texts; nothing takes the silence
+// for the end of the run. Car variant: 180 s overall, 8000 ms after the first block; truck
+// variant: 300 s overall, 20000 ms after the first block.
+TEST_F(PlateChannels, ABoardSilentForGoodEndsTheAcquisitionByItsTimeRules)
 {
-    // Board 1 (plates 1 to 4) stops answering 1.5 s into the acquisition: the poll that gets
-    // no answer in its 2 s ends it, not the three-minute limit.
+    const struct {
+        const char* caso;
+        bool camion;
+        int blocchi;           // channels 1.. with a ready block; the others never record
+        qint64 limite;         // ms from the start (or from the first block) of the rule
+        bool dalPrimo;         // the limit runs from the first block
+        const char* esito;
+    } casi[] = {
+        {"car, no block", false, 0, 180000, false, "TEMPO DI ATTESA OLTRE I LIMITI"},
+        {"car, three blocks of four", false, 3, 8000, true, "UN SOLO CANALE MANCANTE"},
+        {"truck, no block", true, 0, 300000, false, "TEMPO DI ATTESA OLTRE I LIMITI"},
+        {"truck, two blocks of four", true, 2, 20000, true, "LETTURA DATI NON COMPLETA"},
+    };
+    c->logFlag = true;
     canaliAttivi(4);
-    c->maxCanali = 4;
-    for (int ch = 1; ch <= 4; ++ch)
-        maiPronto(ch);
-    const qint64 t0 = clk.nowMs();
-    board1.setFault(0, benchsim::BoardFault::silentFrom(t0 + 1500));
-    EXPECT_FALSE(c->acquisisciDatiPiastre("1"));
-    EXPECT_EQ(c->messaggioErrore, "PROVAFRENI NON CONNESSO");
-    EXPECT_TRUE(c->lineaMuta);
-    EXPECT_LE(clk.nowMs() - t0, 1500 + 2000 + 50);
-    EXPECT_TRUE(log("utility.log").contains("SCHEDA 1 NON RISPONDE - CANALE ")) << "logged without the traces";
-    int dopo = 0;
-    for (const auto& r : line.requests())
-        dopo += r.letter == 'M' && r.atMs >= t0 + 1500 ? 1 : 0;
-    EXPECT_LE(dopo, 1) << "one request, then nothing more";
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        board1.clearFaults();
+        for (int ch = 1; ch <= 4; ++ch)
+            ch <= k.blocchi ? blocco(ch) : maiPronto(ch);
+        c->maxCanali = 4;
+        c->numpiastre = 2;
+        c->PiastreInFunzione = {1, 2};
+        c->messaggioErrore.clear();
+        QFile::remove(logs + "/utility.log");
+        const qint64 t0 = clk.nowMs();
+        // Silent 500 ms in: the ready blocks have arrived by then.
+        board1.setFault(0, benchsim::BoardFault::silentFrom(t0 + 500));
+        const qsizetype prima = line.requests().size();
+        if (k.camion)
+            c->synchro();
+        EXPECT_FALSE(k.camion ? c->acquisisciDatiMultipiastreAutocarro() : c->acquisisciDatiPiastre("1"));
+        EXPECT_EQ(c->messaggioErrore, k.esito);
+        EXPECT_FALSE(c->lineaMuta);
+        for (int ch = 1; ch <= 4; ++ch)
+            EXPECT_EQ(c->canaleOk[ch], ch <= k.blocchi) << ch;
+        // The rules are checked between passes: a pass polls each missing channel once, 2 s
+        // each on the silent line.
+        const qint64 durata = clk.nowMs() - t0;
+        EXPECT_GE(durata, k.limite);
+        EXPECT_LE(durata, k.limite + (4 - k.blocchi) * 2000 + 100);
+        int muti = 0;
+        for (qsizetype i = prima; i < line.requests().size(); ++i)
+            muti += line.requests()[i].letter == 'M' && line.requests()[i].atMs >= t0 + 500 ? 1 : 0;
+        EXPECT_GE(muti, 3) << "the missing channels polled on";
+        EXPECT_TRUE(log("utility.log").contains(QStringLiteral("ERRORE CANALE %1 - TIMEOUT").arg(k.blocchi + 1)));
+        EXPECT_FALSE(log("utility.log").contains("NON RISPONDE"));
+    }
+}
 
-    // The truck bench's acquisition, the wait for the plates to empty and the static weight
-    // give up the same way; the wait and the weight after one read.
-    c->numpiastre = 2;
+// The wait for the plates to empty and the static weight on a board that stops answering:
+// each gives up after one plate read (three rounds of three sends) and says so.
+TEST_F(PlateChannels, ABoardFallenSilentEndsTheLeaveWaitAndTheStaticWeightWithinTheirRetries)
+{
     c->PiastreInFunzione = {1, 2};
-    qint64 t = clk.nowMs();
-    EXPECT_FALSE(c->acquisisciDatiMultipiastreAutocarro());
-    EXPECT_EQ(c->messaggioErrore, "PROVAFRENI NON CONNESSO");
-    EXPECT_LE(clk.nowMs() - t, 2050);
+    board1.setFault(0, benchsim::BoardFault::silence());
     const int letture = line.count('R', 1);
-    t = clk.nowMs();
+    qint64 t = clk.nowMs();
     EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
     EXPECT_TRUE(c->lineaMuta);
     EXPECT_LE(clk.nowMs() - t, 6100);
@@ -337,43 +371,51 @@ TEST_F(PlateChannels, ABoardFallenSilentEndsEveryPlateWaitWithinItsRetries)
     EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), 80.0, 0.5);
 }
 
-TEST_F(PlateChannels, ADamagedBlockIsPolledAgainNotTakenForASilentBoard)
+// One block reply of board 1 is lost or comes damaged: the poll fails after its 2 s, the
+// channel is polled again in the next pass and the acquisition completes, on both variants.
+TEST_F(PlateChannels, ALostOrDamagedBlockIsPolledAgainAndTheRunCompletes)
 {
-    // One block reply of board 1 comes damaged: the poll fails after its 2 s, the channel
-    // is polled again in the next pass and the acquisition completes.
     const struct {
         const char* caso;
         benchsim::BoardFault guasto;
     } casi[] = {
+        {"no reply", benchsim::BoardFault::silence()},
         {"bad checksum", benchsim::BoardFault::damagedChecksum()},
         {"short", benchsim::BoardFault::shortPacket(100)},
         {"cut", benchsim::BoardFault::split({40}, 5000)},
     };
     c->logFlag = true;
     canaliAttivi(4);
-    for (const auto& k : casi) {
-        SCOPED_TRACE(k.caso);
-        c->maxCanali = 4;
-        c->messaggioErrore = "prima";
-        for (int ch = 1; ch <= 4; ++ch)
-            blocco(ch);
-        benchsim::BoardFault f = k.guasto;
-        f.times = 1;
-        board1.setFault('M', f);
-        const qsizetype prima = line.requests().size();
-        EXPECT_TRUE(c->acquisisciDatiPiastre("1"));
-        EXPECT_FALSE(c->lineaMuta);
-        EXPECT_EQ(c->messaggioErrore, "prima");
-        for (int ch = 1; ch <= 4; ++ch)
-            EXPECT_TRUE(c->canaleOk[ch]) << ch;
-        QList<int> canaliM;
-        for (qsizetype i = prima; i < line.requests().size(); ++i)
-            if (line.requests()[i].letter == 'M')
-                canaliM << static_cast<quint8>(line.requests()[i].data.at(0));
-        EXPECT_EQ(canaliM, (QList<int>{1, 2, 3, 4, 1})) << "channel 1 polled again in the next pass";
-        EXPECT_EQ(c->datiAcquisiti[1][5], 10);
-        EXPECT_TRUE(log("utility.log").contains("ERRORE CANALE 1 - TIMEOUT"));
-        EXPECT_FALSE(log("utility.log").contains("NON RISPONDE"));
+    for (const bool camion : {false, true}) {
+        for (const auto& k : casi) {
+            SCOPED_TRACE(std::string(camion ? "truck, " : "car, ") + k.caso);
+            c->maxCanali = 4;
+            c->numpiastre = 2;
+            c->PiastreInFunzione = {1, 2};
+            c->messaggioErrore = "prima";
+            for (int ch = 1; ch <= 4; ++ch)
+                blocco(ch);
+            benchsim::BoardFault f = k.guasto;
+            f.times = 1;
+            board1.setFault('M', f);
+            QFile::remove(logs + "/utility.log");
+            const qsizetype prima = line.requests().size();
+            if (camion)
+                c->synchro();
+            EXPECT_TRUE(camion ? c->acquisisciDatiMultipiastreAutocarro() : c->acquisisciDatiPiastre("1"));
+            EXPECT_FALSE(c->lineaMuta);
+            EXPECT_EQ(c->messaggioErrore, "prima");
+            for (int ch = 1; ch <= 4; ++ch)
+                EXPECT_TRUE(c->canaleOk[ch]) << ch;
+            QList<int> canaliM;
+            for (qsizetype i = prima; i < line.requests().size(); ++i)
+                if (line.requests()[i].letter == 'M')
+                    canaliM << static_cast<quint8>(line.requests()[i].data.at(0));
+            EXPECT_EQ(canaliM, (QList<int>{1, 2, 3, 4, 1})) << "channel 1 polled again in the next pass";
+            EXPECT_EQ(c->datiAcquisiti[1][5], 10);
+            EXPECT_TRUE(log("utility.log").contains("ERRORE CANALE 1 - TIMEOUT"));
+            EXPECT_FALSE(log("utility.log").contains("NON RISPONDE"));
+        }
     }
 }
 

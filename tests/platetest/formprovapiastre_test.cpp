@@ -117,13 +117,18 @@ TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
     programma.VEICOLOINESAME.NUMASSI = 2;
     programma.VEICOLOINESAME.CATEGORIA = "AUTO";
     programma.VEICOLOINESAME.FRENOSERVIZIO = "PEDALE";
+    // A service run and a parking run, each with its curves.
+    programma.STAZIONAMENTO = true;
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
     ServiziPiastre servizi;
     TFORMPROVAPIASTRE form(programma, servizi);
     TPROVAPIASTRE& p = form.prova();
     ASSERT_TRUE(costruisciPianoPiastre(p.piano, programma).valido);
-    p.TOTPROVEPERASSE = 2;
+    p.TOTPROVEPERASSE = 3;
     p.PROVATERMINATA = true;
     p.DATIGRAFICIASSE.resize(2);
+    p.DATIGRAFICIASSE[0].valori[4][1] = 1234;
+    p.DATIGRAFICIASSE[0].tempo[1] = 5;
     p.DATIGRAFICIASSE[1].valori[5][1] = 4321;   // column 1 is never smoothed
     p.DATIGRAFICIASSE[1].tempo[1] = 5;
 
@@ -681,4 +686,35 @@ TEST(FormProvaPiastre, ThePlateDiagramLightsEachChannelWhereItsPlateLies)
         due->prova().scollegaEventiScheda();
     }
     p.scollegaEventiScheda();
+}
+
+// Timerblink: created stopped at 500 ms, and nothing of a test starts it; once started it
+// blinks the title, "SCENDERE DALLE PIATTAFORME" and nothing in turn, running again after
+// every blink.
+TEST(FormProvaPiastre, TimerblinkBlinksTheTitleOnceStarted)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    ASSERT_TRUE(form.Timerblink);
+    EXPECT_FALSE(form.Timerblink->isActive());
+    EXPECT_EQ(form.Timerblink->interval(), 500);
+    autoFinita(programma, form.prova());
+    form.prova().VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    form.prova().mostraRiepilogoFinaleProva();
+    EXPECT_FALSE(form.Timerblink->isActive()) << "the final summary starts no blinking";
+
+    form.prova().VISUALIZZA_TITOLO(QString());
+    QStringList titoli;
+    QList<bool> attivo;
+    QObject::connect(form.Timerblink, &QTimer::timeout, &form, [&] {
+        titoli << form.TITOLO->text();
+        attivo << form.Timerblink->isActive();
+    });
+    form.Timerblink->start();
+    for (int i = 0; i < 300 && titoli.size() < 3; ++i)
+        QTest::qWait(10);
+    form.Timerblink->stop();
+    EXPECT_EQ(titoli, (QStringList{"SCENDERE DALLE PIATTAFORME", "", "SCENDERE DALLE PIATTAFORME"}));
+    EXPECT_EQ(attivo, (QList<bool>{true, true, true}));
 }

@@ -24,6 +24,8 @@ public:
 
     std::function<void(qint64 adessoMs)> passaggio;
     std::function<void()> guarda;
+    // The operator presses F3 only while this holds (always when it is empty).
+    std::function<bool()> avanza;
     // Steps the vehicle went over the plates for.
     int passaggi = 0;
 
@@ -50,7 +52,7 @@ private:
         }
         m_salire = salire;
         QPushButton* f3 = m_form.PULSANTE[2];
-        if (f3->isVisibleTo(&m_form) && f3->isEnabled() && f3->text() == QLatin1String("F3 - AVANTI"))
+        if (f3->isVisibleTo(&m_form) && f3->isEnabled() && f3->text() == QLatin1String("F3 - AVANTI") && (!avanza || avanza()))
             QTest::keyClick(&m_form, Qt::Key_F3);
     }
     platform::ManualClock& m_clk;

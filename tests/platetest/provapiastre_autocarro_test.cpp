@@ -629,24 +629,57 @@ TEST_F(ProvaAutocarroMultipiastra, AStepOfAStoppedTestStartsNoAcquisition)
     EXPECT_FALSE(log.contains("RilevaPiccoFrenata"));
 }
 
-// A seven-axle truck with the parking brake on four axles needs eleven result records, one
-// more than the results hold (and the printed report has rows for six axles): the test
-// refuses it with the reason before any run, and nothing is recorded or written.
-TEST_F(ProvaAutocarroMultipiastra, AVehiclePastTheRecordsIsRefusedBeforeTheTest)
+// The two limits of a truck's axles, each on its own: every axle and every parking axle
+// keeps one of the ten result records (six axles with the parking brake on five need
+// eleven), and the printed report has rows for six axles (a seventh is past them, records
+// to spare or not). A vehicle past either is refused with the reason before any run, and
+// nothing is recorded or written; one within both starts its first run.
+namespace {
+
+struct CasoAssi {
+    const char* nome;
+    int assi;
+    const char* frenoStaz;
+    bool accettato;
+};
+
+void PrintTo(const CasoAssi& c, std::ostream* os)
 {
-    programma.VEICOLOINESAME.NUMASSI = 7;
-    programma.VEICOLOINESAME.FRENOSTAZ = "1234";
+    *os << c.nome;
+}
+
+class AssiAutocarro : public ProvaAutocarroMultipiastra, public ::testing::WithParamInterface<CasoAssi> {};
+
+} // namespace
+
+TEST_P(AssiAutocarro, PastTheRecordsOrTheReportsRowsTheTestIsRefusedBeforeAnyRun)
+{
+    const CasoAssi& c = GetParam();
+    programma.VEICOLOINESAME.NUMASSI = static_cast<quint8>(c.assi);
+    programma.VEICOLOINESAME.FRENOSTAZ = QString::fromLatin1(c.frenoStaz);
     programma.PROVAUFFICIALE = true;
     servizi.CARTELLALAVORO = home;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    const quint64 guardia = clk.scheduleIn(60000, [&p] { p->ESC(); });
+    TPROVAPIASTRE* q = p.get();
+    // A run that starts is stopped as it asks the truck onto the plates.
+    bool avviata = false;
+    vista.suTesto = [q, &avviata](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA" && !avviata) {
+            avviata = true;
+            q->ESC();
+        }
+    };
+    const quint64 guardia = clk.scheduleIn(60000, [q] { q->ESC(); });
     p->esegui();
     clk.cancel(guardia);
-    EXPECT_TRUE(vista.mostrato("Numero assi del veicolo non gestito| | ")) << vista.testi.join("\n").toStdString();
-    EXPECT_FALSE(vista.mostrato("ESECUZIONE PROVA|SALIRE SULLE PIATTAFORME|FRENARE CON IL PEDALE"))
-        << vista.testi.join("\n").toStdString();
+    vista.suTesto = nullptr;
+    const std::string testi = vista.testi.join("\n").toStdString();
+    EXPECT_EQ(vista.mostrato("Numero assi del veicolo non gestito| | "), !c.accettato) << testi;
+    EXPECT_EQ(avviata, c.accettato) << testi;
     EXPECT_FALSE(p->PROVAPFRATTIVA);
     EXPECT_FALSE(p->PROVATERMINATA);
+    if (c.accettato)
+        return;
     EXPECT_EQ(line.count('S', 255), 0) << "no synchro";
     for (int k = 1; k <= 10; ++k)
         EXPECT_EQ(p->RISULTATIVEICOLO[k].PESOSX + p->RISULTATIVEICOLO[k].FRENOSX, 0) << k;
@@ -654,3 +687,9 @@ TEST_F(ProvaAutocarroMultipiastra, AVehiclePastTheRecordsIsRefusedBeforeTheTest)
     p->tastoCifra(4);
     EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, AssiAutocarro,
+    ::testing::Values(CasoAssi{"six axles with the parking brake on five: eleven records", 6, "12345", false},
+                      CasoAssi{"six axles with the parking brake on one: within both", 6, "1", true},
+                      CasoAssi{"seven axles with the parking brake on one: past the report's rows", 7, "1", false}));

@@ -1,10 +1,21 @@
 // The keys of the plate test over the run's flags: F3 on an invalid run, the digits as
-// F1..F4, the advance through the plan, F4 on an unofficial test, Esc.
-#include "provapiastrefixture.h"
+// F1..F4, the advance through the plan, F4 on an unofficial test, Esc; and every wait of
+// the test on the form against the simulated boards, each key the form listens to pressed
+// in it.
+#include "provacompletafixture.h"
+#include "operatoreform.h"
 #include "rigaconfigurazione.h"
+
+#include "platetest/formprovapiastre.h"
+#include "platetest/graficopiastre.h"
+#include "platform/dialogs.h"
+#include "provacomune/grafico.h"
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -399,4 +410,437 @@ TEST_F(ProvaPiastre, TimerchiudiEndsAFinishedTestByItself)
         EXPECT_EQ(programma.PROTOCOLLO.isEmpty(), c.chiude) << c.nome;
         clk.advance(2000);
     }
+}
+
+// ---- every wait of the plate test and its keys ----
+
+namespace {
+
+// What a key does to a wait, as the screen and the run show it.
+enum class Effetto {
+    Nulla,           // the wait stays as it was; the test then goes on as without the key
+    Ripete,          // the step is left and run again
+    Avanza,          // the next step
+    Interrompe,      // the test stops, the form closes, no file, the booking kept
+    Salta,           // the pedal-meter check is skipped: the first step starts
+    Si,              // the question answered yes: the step runs again
+    No,              // the question answered no: the keys F1, F3, F4 offered
+    NascondeFoto,    // the plate photo taken away, the step waits for its decision
+    Tutta,           // the whole test again
+    Archivia,        // the test archived
+    Stampa,          // the report made, nothing archived
+    Esce,            // the finished test ends and the form closes; the booking is done
+    Grafico1,        // the graph view shows the service run
+    Grafico2,        // the graph view shows the parking run
+    Ritorno,         // back to the final summary from the graph view
+    ChiudeDopoFile,  // the form closes once the files being written are out
+};
+
+const char* nomeEffetto(Effetto e)
+{
+    static const char* const nomi[] = {"Nulla", "Ripete", "Avanza", "Interrompe", "Salta", "Si", "No", "NascondeFoto", "Tutta",
+                                       "Archivia", "Stampa", "Esce", "Grafico1", "Grafico2", "Ritorno", "ChiudeDopoFile"};
+    return nomi[static_cast<int>(e)];
+}
+
+// The keys the form listens to, and Enter.
+constexpr std::array<Qt::Key, 10> kTasti{Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_Escape,
+                                         Qt::Key_Return, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+
+QString nomeTasto(Qt::Key k)
+{
+    return k == Qt::Key_Return ? QStringLiteral("Enter") : QKeySequence(k).toString();
+}
+
+// The screen and the run at one moment.
+struct Stato {
+    bool attiva = false, terminata = false, chiusura = false, provaAttiva = false, verifica = false;
+    bool domanda = false, foto = false, finale = false, vistaGrafico = false;
+    int tot = 0, grafico = 0;
+    QString f3, protocollo;
+    bool referto = false, archiviato = false;
+};
+
+class TastiPiastre : public ProvaCompletaPiastre {
+protected:
+    TconnectPed ped;
+    std::unique_ptr<CameraAlBanco> camera;
+
+    // One wait of the test: the bench and vehicle for it, when it is on screen, what a run
+    // needs to reach it after the test (final summary, graph view, delivery), and what lets
+    // it go on when the key left it as it was.
+    struct Attesa {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<bool(TFORMPROVAPIASTRE&)> raggiunta;
+        std::function<void(TFORMPROVAPIASTRE&)> dopoLaProva;
+        std::function<void(TFORMPROVAPIASTRE&)> prosegui;
+        QList<int> corse;   // the runs (PROVATOTINCORSO at each passage) of the test as it goes on
+        // How the test ends when the key changed nothing, the form closed or not; by default
+        // the whole test, its runs as `corse`, to its final summary.
+        std::function<bool(const Stato& fine, bool chiusa)> fineNormale;
+        // Going on repeats the step (its continuation is F1): a repeat by the key adds no run.
+        bool ripetendo = false;
+        // The form shown and active, as the question's own keys (its shortcuts) need it;
+        // otherwise the test is run straight from its activation, as quicker.
+        bool mostrata = false;
+    };
+
+    // The car over the plates, standing on them `sosta` ms: its service run brakes every
+    // wheel, its parking run the rear wheels alone; with `brusca` its first passage brakes
+    // the front left wheel harder than the wheel weighs.
+    bool brusca = false;
+    qint64 sosta = 8000;
+    void passaggioRiga(qint64 t0, int n, bool parcheggio)
+    {
+        auto& s = line.scenario();
+        for (int k = 1; k <= 4; ++k) {
+            double freno = k <= 2 ? (parcheggio ? 0.0 : 300.0) : (parcheggio ? 250.0 : 200.0);
+            if (k == 1 && brusca && n == 1)
+                freno = 600;
+            benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + sosta, freno, t0 + 3000, 2000});
+        }
+    }
+
+    Stato stato(TFORMPROVAPIASTRE& f) const
+    {
+        TPROVAPIASTRE& p = f.prova();
+        Stato s;
+        s.attiva = p.PROVAPFRATTIVA;
+        s.terminata = p.PROVATERMINATA;
+        s.chiusura = p.chiusuraRichiesta;
+        s.provaAttiva = p.PROVAATTIVA;
+        s.verifica = p.VERIFICAPEDOMETRO;
+        s.domanda = f.PANELMESSAGGICONFERMA->isVisibleTo(&f);
+        s.foto = f.PANELIMMAGINETARGA->isVisibleTo(&f);
+        s.finale = f.RIEPILOGOFINALE->isVisibleTo(&f);
+        s.vistaGrafico = p.RIEPILOGOGRAFICO;
+        s.tot = p.piano.PROVATOTINCORSO;
+        // The run whose curves the graph shows (the service run brakes the front wheels, the
+        // parking run does not).
+        for (int n = 1; n <= 2 && static_cast<std::size_t>(n) <= p.DATIGRAFICIASSE.size(); ++n) {
+            const TGRAFICOPIASTRE copia = copiaSmorzata(p.DATIGRAFICIASSE[static_cast<std::size_t>(n - 1)]);
+            bool uguale = f.Grafico1->isVisibleTo(&f);
+            for (std::size_t c = 2; c <= 9 && uguale; ++c)
+                for (std::size_t k = 1; k < 400 && uguale; ++k)
+                    uguale = f.Grafico1->ValoriXOrig()[static_cast<int>(c)][static_cast<int>(k)] == copia.valori[c][k];
+            if (uguale)
+                s.grafico = n;
+        }
+        s.f3 = f.PULSANTI->isVisibleTo(&f) ? f.PULSANTE[2]->text() : QString();
+        s.protocollo = p.programma.PROTOCOLLO;
+        s.referto = QFile::exists(home + "/REFERTO.PFR");
+        s.archiviato = QFile::exists(home + "/ARCHIVIO/AB123CD.PFR");
+        return s;
+    }
+
+    // The wait reached, the key pressed, the test run to its end; what the key did.
+    QString esegui(const Attesa& a, Qt::Key tasto, Effetto e)
+    {
+        // The plates of the row before are free; nothing of its files is left.
+        camera.reset();
+        clk.advance(40000);
+        QFile::remove(home + "/REFERTO.PFR");
+        QFile::remove(home + "/REFERTO.PES");
+        QDir(home + "/ARCHIVIO").removeRecursively();
+        programma.PROVAUFFICIALE = false;
+        programma.VERSIONE_FIRMWARE = 0;
+        programma.PROTOCOLLO = "200123";
+        programma.ConnectPed = nullptr;
+        programma.TIPOSCHEDA = 1;
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = false;
+        brusca = false;
+        sosta = 8000;
+        ped.ped1 = ped.ped2 = 0;
+        if (a.prepara)
+            a.prepara();
+
+        platform::DialogScript dialoghi;
+        TFORMPROVAPIASTRE form(programma, servizi);
+        QSignalSpy chiusa(&form, &QDialog::accepted);
+        OperatoreForm operatore(clk, form);
+        QList<int> corse;
+        operatore.passaggio = [&](qint64 t0) {
+            const TPIANOPIASTRE& piano = form.prova().piano;
+            corse << piano.PROVATOTINCORSO;
+            passaggioRiga(t0, static_cast<int>(corse.size()), piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO);
+        };
+        bool premuto = false, proseguito = false, preso = false;
+        Stato prima, dopo;
+        int finaliPrima = 0;
+        quint64 lettura = 0;
+        auto premi = [&] {
+            premuto = true;
+            prima = stato(form);
+            lettura = clk.scheduleIn(300, [&] {
+                dopo = stato(form);
+                preso = true;
+                proseguito = true;
+                if (a.prosegui && a.raggiunta(form))
+                    a.prosegui(form);
+            });
+            QTest::keyClick(&form, tasto);
+        };
+        // Before the key the operator advances only where the wait is not; after it, once the
+        // key's effect was read.
+        operatore.avanza = [&] { return premuto ? proseguito : !a.raggiunta(form); };
+        // Once the key's effect was read, the operator lets the wait go on each time it comes
+        // back (a question asked again after the repeat).
+        bool eraRaggiunta = true;
+        operatore.guarda = [&] {
+            const bool raggiunta = a.raggiunta(form);
+            if (!premuto && raggiunta)
+                premi();
+            else if (proseguito && raggiunta && !eraRaggiunta && a.prosegui)
+                a.prosegui(form);
+            eraRaggiunta = raggiunta;
+        };
+        const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+        if (a.mostrata) {
+            // Shown as exec() shows it: the test starts from the event loop.
+            form.show();
+            form.activateWindow();
+            for (int i = 0; i < 2000 && !(form.prova().avviato && !form.prova().inEsecuzione); ++i)
+                QTest::qWait(1);
+        } else {
+            form.FormActivate();
+        }
+        if (a.dopoLaProva && !premuto) {
+            finaliPrima = static_cast<int>(chiusa.count());
+            a.dopoLaProva(form);
+            if (!premuto && a.raggiunta(form))
+                premi();
+            // The key's effect: after its own waits (a whole test again, the files).
+            clk.advance(300);
+        }
+        clk.cancel(guardia);
+        // Read after the test, if it ended first.
+        if (lettura != 0)
+            clk.cancel(lettura);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const Stato fine = stato(form);
+        const bool formChiusa = chiusa.count() > finaliPrima;
+        form.hide();
+
+        QStringList errori;
+        auto attesa = [&](bool ok, const char* cosa) {
+            if (!ok)
+                errori << QString::fromLatin1(cosa);
+        };
+        if (!premuto)
+            return QStringLiteral("the wait was never reached; runs ") + QString::number(corse.size());
+        if (!preso)
+            dopo = fine;
+        // The test went on as without the key: its runs, its end.
+        const bool normale = a.fineNormale ? a.fineNormale(fine, formChiusa) : corse == a.corse && fine.terminata && !formChiusa;
+        switch (e) {
+        case Effetto::Nulla:
+            attesa(!dopo.chiusura && dopo.attiva == prima.attiva && dopo.tot == prima.tot && dopo.terminata == prima.terminata
+                       && dopo.verifica == prima.verifica && dopo.domanda == prima.domanda && dopo.foto == prima.foto
+                       && dopo.finale == prima.finale && dopo.vistaGrafico == prima.vistaGrafico && dopo.grafico == prima.grafico
+                       && dopo.referto == prima.referto && dopo.archiviato == prima.archiviato,
+                   "the wait changed");
+            attesa(normale, "the test did not go on as without the key");
+            break;
+        case Effetto::Ripete: {
+            attesa(!dopo.provaAttiva && dopo.tot == prima.tot && dopo.attiva, "the step was not left for a repeat");
+            QList<int> atteso = a.corse;
+            if (!a.ripetendo)
+                atteso.insert(atteso.indexOf(prima.tot), prima.tot);
+            attesa(corse == atteso && fine.terminata && !formChiusa, "the step was not run again");
+            break;
+        }
+        case Effetto::Si: {
+            attesa(prima.domanda && !dopo.domanda, "the question stayed");
+            QList<int> atteso = a.corse;
+            atteso.insert(atteso.indexOf(prima.tot), prima.tot);
+            attesa(corse == atteso && fine.terminata, "the step was not run again");
+            break;
+        }
+        case Effetto::Avanza:
+            attesa(dopo.tot == prima.tot + 1 && dopo.attiva, "the test did not advance");
+            attesa(normale, "the test did not go on");
+            break;
+        case Effetto::Interrompe:
+            attesa(!dopo.attiva && dopo.chiusura, "the test did not stop");
+            attesa(formChiusa && !fine.referto && !fine.archiviato && fine.protocollo == prima.protocollo,
+                   "the form stayed, wrote a file or ended the booking");
+            break;
+        case Effetto::Salta:
+            attesa(prima.verifica && !dopo.verifica && dopo.attiva, "the check was not skipped");
+            attesa(normale, "the test did not go on");
+            break;
+        case Effetto::No:
+            attesa(prima.domanda && !dopo.domanda && dopo.f3 == QStringLiteral("F3 - AVANTI"), "no answer no");
+            attesa(normale, "the test did not go on");
+            break;
+        case Effetto::NascondeFoto:
+            attesa(prima.foto && !dopo.foto && dopo.provaAttiva && dopo.tot == prima.tot, "the photo stayed or the step left");
+            attesa(normale, "the test did not go on");
+            break;
+        case Effetto::Tutta: {
+            QList<int> atteso = a.corse + a.corse;
+            attesa(corse == atteso && fine.terminata && fine.finale, "the whole test did not run again");
+            break;
+        }
+        case Effetto::Archivia:
+            attesa(dopo.archiviato && !prima.archiviato && !formChiusa, "not archived");
+            break;
+        case Effetto::Stampa:
+            attesa(dopo.referto && !dopo.archiviato && !formChiusa, "no report, or archived");
+            break;
+        case Effetto::Esce:
+            attesa(formChiusa && fine.terminata && fine.protocollo.isEmpty() && !fine.referto, "the test did not end");
+            break;
+        case Effetto::Grafico1:
+        case Effetto::Grafico2:
+            attesa(dopo.vistaGrafico && dopo.grafico == (e == Effetto::Grafico1 ? 1 : 2) && !formChiusa, "another graph");
+            break;
+        case Effetto::Ritorno:
+            attesa(!dopo.vistaGrafico && dopo.finale && !formChiusa, "the graph view stayed");
+            break;
+        case Effetto::ChiudeDopoFile:
+            attesa(formChiusa && fine.archiviato, "the form did not close after the files");
+            break;
+        }
+        if (errori.isEmpty())
+            return {};
+        return errori.join("; ") + QStringLiteral(" (runs %1; before: step %2; after: step %3%4%5%6%7%8)")
+                                       .arg(QString::number(corse.size()))
+                                       .arg(prima.tot)
+                                       .arg(dopo.tot)
+                                       .arg(dopo.attiva ? "" : ", stopped")
+                                       .arg(dopo.chiusura ? ", closing" : "")
+                                       .arg(formChiusa ? ", closed" : "")
+                                       .arg(fine.referto ? ", report file" : "")
+                                       .arg(fine.archiviato ? ", archived" : "");
+    }
+};
+
+// The title the run gave last (untranslated).
+bool titolo(TFORMPROVAPIASTRE& f, const char* t) { return f.prova().titolo == QLatin1String(t); }
+
+} // namespace
+
+// Every screen of the plate test that waits for the operator, and every key the form
+// listens to (F1 to F4, their digits 1 to 4, Esc) and Enter: only the keys that screen
+// names act, each as it says. The test runs on the form against the simulated boards; the
+// operator presses the key once the wait is on screen, then lets the test go on.
+TEST_F(TastiPiastre, EveryWaitTakesOnlyItsKeys)
+{
+    using E = Effetto;
+    const QList<int> dueCorse{1, 2};
+    const std::vector<std::pair<Attesa, std::array<Effetto, 10>>> tabella = {
+        // keys:                                        F1   F2   F3   F4   Esc  Enter  1   2   3   4
+        {{"pedal-meter check of an official test",
+          [this] {
+              programma.PROVAUFFICIALE = true;
+              programma.ConnectPed = &ped;
+          },
+          [](TFORMPROVAPIASTRE& f) { return f.prova().VERIFICAPEDOMETRO; }, {},
+          // The pedal pressed and released: the check ends by itself.
+          [this](TFORMPROVAPIASTRE&) {
+              clk.scheduleIn(300, [this] { ped.ped1 = 50; });
+              clk.scheduleIn(600, [this] { ped.ped1 = 10; });
+          },
+          dueCorse, {}, false, false},
+         {E::Nulla, E::Nulla, E::Salta, E::Interrompe, E::Interrompe, E::Nulla, E::Nulla, E::Nulla, E::Salta, E::Interrompe}},
+        {{"old plate boards whose line did not open",
+          [this] {
+              programma.TIPOSCHEDA = 0;
+              servizi.CONFIGURAZIONE.NUMPORTA = 9;
+          },
+          [](TFORMPROVAPIASTRE& f) { return f.prova().portaNonAperta && !f.prova().chiusuraRichiesta; },
+          [](TFORMPROVAPIASTRE&) {}, {}, {},
+          // The message stays up with the form.
+          [](const Stato& fine, bool chiusa) { return !chiusa && fine.attiva; }, false, false},
+         {E::Nulla, E::Nulla, E::Nulla, E::Interrompe, E::Interrompe, E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::Interrompe}},
+        {{"the vehicle awaited on the plates (second run, after a valid first one)", {},
+          [](TFORMPROVAPIASTRE& f) { return titolo(f, "ESECUZIONE FRENO DI STAZIONAMENTO") && f.prova().PROVAATTIVA; }, {}, {},
+          dueCorse, {}, false, false},
+         {E::Ripete, E::Nulla, E::Nulla, E::Interrompe, E::Interrompe, E::Nulla, E::Ripete, E::Nulla, E::Nulla, E::Interrompe}},
+        {{"the step summary of a valid run", {},
+          [](TFORMPROVAPIASTRE& f) {
+              return f.prova().piano.PROVATOTINCORSO == 1 && f.prova().PROVAATTIVA && f.PULSANTE[2]->isVisibleTo(&f)
+                     && f.PULSANTE[2]->text() == QStringLiteral("F3 - AVANTI");
+          },
+          {}, {}, dueCorse, {}, false, false},
+         {E::Ripete, E::Nulla, E::Avanza, E::Interrompe, E::Interrompe, E::Nulla, E::Ripete, E::Nulla, E::Avanza, E::Interrompe}},
+        {{"an invalid run (\"Frenata non valida\")", [this] { brusca = true; },
+          [](TFORMPROVAPIASTRE& f) { return f.prova().PROVAATTIVA && f.TESTOCENTRALE[0]->text() == QStringLiteral("Frenata non valida"); },
+          {},
+          // The operator repeats the run.
+          [](TFORMPROVAPIASTRE& f) { QTest::keyClick(&f, Qt::Key_F1); }, QList<int>{1, 1, 2}, {}, true, false},
+         {E::Ripete, E::Nulla, E::Nulla, E::Interrompe, E::Interrompe, E::Nulla, E::Ripete, E::Nulla, E::Nulla, E::Interrompe}},
+        {{"the vehicle leaving the plates after a step", {},
+          [](TFORMPROVAPIASTRE& f) {
+              const QString& t = f.prova().titolo;
+              return f.prova().piano.PROVATOTINCORSO == 2 && !f.prova().PROVAATTIVA && f.prova().inEsecuzione
+                     && (t == QStringLiteral("SCENDERE DALLE PIATTAFORME") || t.isEmpty());
+          },
+          {}, {}, dueCorse, {}, false, false},
+         {E::Nulla, E::Nulla, E::Nulla, E::Interrompe, E::Interrompe, E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::Interrompe}},
+        {{"the vehicle leaving the plates after the last step", {},
+          [](TFORMPROVAPIASTRE& f) {
+              const QString& t = f.prova().titolo;
+              return f.prova().PROVATERMINATA && f.prova().inEsecuzione
+                     && (t == QStringLiteral("SCENDERE DALLE PIATTAFORME") || t.isEmpty());
+          },
+          {}, {}, dueCorse, {}, false, false},
+         {E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::Interrompe, E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::Nulla}},
+        {{"the camera's time-out question",
+          [this] {
+              camera = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+              sosta = 30000;
+          },
+          [](TFORMPROVAPIASTRE& f) { return f.PANELMESSAGGICONFERMA->isVisibleTo(&f); }, {},
+          // The operator answers no.
+          [](TFORMPROVAPIASTRE& f) { QTest::keyClick(&f, Qt::Key_F2); }, dueCorse, {}, false, true},
+         {E::Si, E::No, E::No, E::Nulla, E::Interrompe, E::Nulla, E::Si, E::No, E::No, E::Nulla}},
+        {{"the plate photo recognised",
+          [this] {
+              camera = cameraConGuasto(benchsim::CameraScript::Guasto::Nessuno);
+              sosta = 20000;
+          },
+          [](TFORMPROVAPIASTRE& f) { return f.PANELIMMAGINETARGA->isVisibleTo(&f); }, {}, {}, dueCorse, {}, false, true},
+         {E::Ripete, E::Nulla, E::NascondeFoto, E::Interrompe, E::Interrompe, E::Nulla, E::Ripete, E::Nulla, E::NascondeFoto,
+          E::Interrompe}},
+        {{"the final summary", {}, [](TFORMPROVAPIASTRE& f) { return f.RIEPILOGOFINALE->isVisibleTo(&f); },
+          [](TFORMPROVAPIASTRE&) {}, {}, dueCorse,
+          [](const Stato& fine, bool chiusa) { return !chiusa && fine.finale && fine.protocollo == QStringLiteral("200123"); },
+          false, false},
+         {E::Tutta, E::Archivia, E::Stampa, E::Esce, E::Interrompe, E::Nulla, E::Tutta, E::Archivia, E::Stampa, E::Esce}},
+        {{"the graph view of the final summary, on the parking run", {},
+          [](TFORMPROVAPIASTRE& f) { return f.prova().RIEPILOGOGRAFICO; },
+          [](TFORMPROVAPIASTRE& f) {
+              f.Image1->click();
+              f.prova().VISUALIZZA_GRAFICO(2);
+          },
+          {}, dueCorse, [](const Stato& fine, bool chiusa) { return !chiusa && fine.vistaGrafico; }, false, false},
+         {E::Grafico1, E::Grafico2, E::Nulla, E::Ritorno, E::Interrompe, E::Nulla, E::Grafico1, E::Grafico2, E::Nulla, E::Ritorno}},
+        {{"the files of an official test being written (protocol 100)",
+          [this] {
+              programma.PROVAUFFICIALE = true;
+              programma.VERSIONE_FIRMWARE = 100;
+              programma.PROTOCOLLO = "100123";
+          },
+          [](TFORMPROVAPIASTRE& f) { return f.prova().uscitaInCorso; },
+          [](TFORMPROVAPIASTRE& f) { QTest::keyClick(&f, Qt::Key_F4); }, {}, dueCorse,
+          // F4 writes the files, archives them and closes the form.
+          [](const Stato& fine, bool chiusa) { return chiusa && fine.archiviato && fine.protocollo.isEmpty(); }, false, false},
+         {E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::ChiudeDopoFile, E::Nulla, E::Nulla, E::Nulla, E::Nulla, E::Nulla}},
+    };
+    QStringList difetti;
+    for (const auto& [attesa, effetti] : tabella)
+        for (std::size_t k = 0; k < kTasti.size(); ++k) {
+            const QString d = esegui(attesa, kTasti[k], effetti[k]);
+            if (!d.isEmpty())
+                difetti << QStringLiteral("%1 x %2 (%3): %4")
+                               .arg(QString::fromLatin1(attesa.nome), nomeTasto(kTasti[k]),
+                                    QString::fromLatin1(nomeEffetto(effetti[k])), d);
+        }
+    EXPECT_TRUE(difetti.isEmpty()) << difetti.join("\n").toStdString();
 }

@@ -276,47 +276,47 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
     EXPECT_LT(durata, 50000);
 }
 
-// The board falls silent 1.5 s into the first run: the message comes when the request for
-// a channel's block has waited its 2 s for an answer (not at the three-minute limit), and
-// F4 leaves at once.
-TEST(ProvaPiastreTempoReale, BoardSilentDuringTheRunIsReportedWithinSecondsAndF4Leaves)
+// One reply of the board lost in the first run, on the real clock: the request waits its
+// 2 s, the channel is asked again in the next pass and the run gives its results, with no
+// word of a board that is not connected. The operator leaves at the step's summary.
+TEST(ProvaPiastreTempoReale, AReplyLostDuringTheRunIsAskedAgainAndTheRunGivesItsResults)
 {
-    BancoNuovePty banco(QStringLiteral("provapiastre_muta_pty"));
+    BancoNuovePty banco(QStringLiteral("provapiastre_persa_pty"));
     ASSERT_TRUE(banco.pty.isValid());
     benchsim::ControllerBoardLine& line = banco.line;
     benchsim::ControllerBoard& board = banco.board;
-    TPROGRAMMA& programma = banco.programma;
-    ServiziPiastre& servizi = banco.servizi;
     OperatorePiastre vista;
-    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    QElapsedTimer orologio;
-    orologio.start();
-    qint64 silenzio = -1, messaggio = -1;
-    vista.suTesto = [&](const QString& t1, const QString&, const QString& t3) {
-        if (t1 == "ESECUZIONE PROVA" && silenzio < 0) {
-            const qint64 t0 = platform::clock().nowMs();
-            for (int p = 1; p <= 4; ++p)
-                benchsim::ruotaSuPiastra(line.scenario(), {p, 400.0, t0 + 1000, t0 + 8000, 250.0, t0 + 3000, 2000});
-            silenzio = orologio.elapsed() + 1500;
-            board.setFault(0, benchsim::BoardFault::silentFrom(t0 + 1500));
-        } else if (t3 == "PROVAFRENI NON CONNESSO" && messaggio < 0) {
-            messaggio = orologio.elapsed();
-        }
+    auto prova = std::make_unique<TPROVAPIASTRE>(banco.programma, banco.servizi, vista);
+    qint64 inizio = -1;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA" || inizio >= 0)
+            return;
+        inizio = line.scenario().elapsedMs();
+        for (int p = 1; p <= 4; ++p)
+            benchsim::ruotaSuPiastra(line.scenario(), {p, 400.0, inizio + 1000, inizio + 8000, 250.0, inizio + 3000, 2000});
+        benchsim::BoardFault persa = benchsim::BoardFault::silence();
+        persa.times = 1;
+        board.setFault('M', persa);
     };
-    vista.suPulsanti = [&prova](const std::array<QString, 4>& d) {
-        if (d[0] == "F1 - RIPETI" && d[3] == "F4 - USCITA" && d[2] == " ")
-            QTimer::singleShot(200, [&prova] { prova->PULSANTE4Click(); });
+    bool riepilogo = false;
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI" && !riepilogo) {
+            riepilogo = true;
+            QTimer::singleShot(200, [&prova] { prova->ESC(); });
+        }
     };
     QTimer guardia;
     guardia.setSingleShot(true);
     QObject::connect(&guardia, &QTimer::timeout, [&prova] { prova->ESC(); });
     guardia.start(40000);
+    QElapsedTimer orologio;
+    orologio.start();
     prova->esegui();
     guardia.stop();
-    const qint64 fine = orologio.elapsed();
-    ASSERT_GE(messaggio, 0) << vista.testi.join("\n").toStdString();
-    EXPECT_LT(messaggio - silenzio, 4000);
-    EXPECT_LT(fine - messaggio, 2000) << "F4 left without a wait on the silent line";
-    EXPECT_FALSE(prova->PROVATERMINATA);
-    EXPECT_GE(vista.chiusure, 1);
+    const std::string testi = vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(riepilogo) << testi;
+    EXPECT_FALSE(vista.testi.join("\n").contains("PROVAFRENI NON CONNESSO")) << testi;
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2000) << testi;
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENODX, 2000) << testi;
+    EXPECT_LT(orologio.elapsed(), 30000);
 }

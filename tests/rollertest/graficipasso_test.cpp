@@ -319,7 +319,7 @@ TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
     EXPECT_EQ(g.dimensioneImmagine, QSize(350, 250));
 
     // The force/command chart of the same step: its command axis ends 2 daN past the largest
-    // command force in whole daN.
+    // command force as it is, tenths of a daN included (not past that force rounded).
     for (int m = 1; m <= 40; ++m) {
         b.letture.imposta(1, 2, m, 10.0 * m + 3);
         b.letture.imposta(1, 4, m, 10.0 * m + 3);
@@ -330,8 +330,8 @@ TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
     for (int s = 0; s < 2; ++s)
         for (const QPointF& p : f3.serie[static_cast<std::size_t>(s)].punti)
             comando = std::max(comando, p.x());
-    EXPECT_NE(comando, std::nearbyint(comando));
-    EXPECT_EQ(f3.basso.massimo, std::nearbyint(comando) + 2);
+    ASSERT_NE(comando, std::nearbyint(comando));
+    EXPECT_DOUBLE_EQ(f3.basso.massimo, comando + 2);
 }
 
 TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)

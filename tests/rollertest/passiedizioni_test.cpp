@@ -759,7 +759,7 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
     // confirmed every edition sends the slip limit for the left roller alone ("M"), and its
     // braking takes the board's continuous readings instead of asking for them (Esc 700 ms
     // into its first braking, before the wheel locks and the board ends its stream). Only
-    // the base test writes the motor start's lines in tarvisk.log.
+    // the base test writes the motor start's lines in the program log.
     for (const Edizione e : {Edizione::Base, Edizione::Serbia, Edizione::UK}) {
         SCOPED_TRACE(nome(e));
         autoIdraulicaConSoglie();
@@ -769,7 +769,7 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
         v.TIPOVEICOLO = QStringLiteral("MOTOVEICOLO");
         motoSuiRulli();
         testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
-        QFile::remove(cartella + "/tarvisk.log");
+        QFile::remove(cartella + "/TARVISK.LOG");
         nuova(e);
         line.clearRequests();
         qint64 chiamata = -1, esc = -1;
@@ -801,8 +801,8 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
         }
         EXPECT_TRUE(prova->impostaPercentualeSlittamento);
         EXPECT_EQ(richiesteInFrenata, 0);
-        EXPECT_EQ(righe("tarvisk.log", "Esecuzione Partenza Motori") > 0, e == Edizione::Base);
-        EXPECT_EQ(righe("tarvisk.log", "Fine Esecuzione Partenza Motori") > 0, e == Edizione::Base);
+        EXPECT_EQ(righe("TARVISK.LOG", "Esecuzione Partenza Motori") > 0, e == Edizione::Base);
+        EXPECT_EQ(righe("TARVISK.LOG", "Fine Esecuzione Partenza Motori") > 0, e == Edizione::Base);
         EXPECT_EQ(ultimaUscita(), 0);
         QFile::remove(cartella + "/COMANDOCONTINUO.TXT");
         veicolo.reset();

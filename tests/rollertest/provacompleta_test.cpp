@@ -31,12 +31,12 @@ protected:
     }
 
     // Milliseconds of the clock from each "Esecuzione Frenata" to the "Fine esecuzione
-    // Frenata" after it, in tarvisk.log.
+    // Frenata" after it, in the program log.
     QList<qint64> durateFrenate() const
     {
         QList<qint64> durate;
         qint64 inizio = -1;
-        for (const QString& r : log("tarvisk.log").split("\n")) {
+        for (const QString& r : log("TARVISK.LOG").split("\n")) {
             // "hh.nn.ss.z" with the milliseconds written without leading zeros.
             const QStringList p = r.mid(11).section(';', 0, 0).split('.');
             if (p.size() != 4)
@@ -849,7 +849,7 @@ TEST_F(ProvaCompleta, SlipEqualToTheLimitStopsTheRun)
     for (const Caso c : {Caso{0.5, true}, Caso{0.505, false}}) {
         SCOPED_TRACE(c.fattore);
         nuovaProva();
-        QFile::remove(cartella + "/tarvisk.log");
+        QFile::remove(cartella + "/TARVISK.LOG");
         servizi.CONFIGURAZIONE = riga;
         board1.config().velocitaRulliKmh = 80.0 / 4.0 * std::numbers::pi * 0.05 * 3.6;   // 80.0 Hz on the sensing roll
         programma.STAZIONAMENTO = false;

@@ -764,7 +764,7 @@ TEST_F(ProvaRulli, ParasiticForceFromTheExtremes)
     EXPECT_DOUBLE_EQ(prova->minFrenoSX, 120);
     EXPECT_GT(prova->lettureFreno.indiciLetture(1), 1);
     EXPECT_NEAR(prova->lettureFreno.valore(1, 1, 1), 120, 1e-6);
-    EXPECT_TRUE(log("tarvisk.log").contains("Fine esecuzione Rileva Forze Parassite"));
+    EXPECT_TRUE(log("TARVISK.LOG").contains("Fine esecuzione Rileva Forze Parassite"));
 }
 
 TEST_F(ProvaRulli, IdleSpeedAfterTwoSeconds)

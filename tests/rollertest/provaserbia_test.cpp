@@ -930,7 +930,7 @@ TEST_F(ProvaSerbia, WholeCarTest)
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
         programma.FLAGDEBUG = true;
-        for (const char* f : {"/error.log", "/tarvisk.log"})
+        for (const char* f : {"/error.log", "/TARVISK.LOG"})
             QFile::remove(cartella + f);
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = c.libero;
@@ -941,7 +941,7 @@ TEST_F(ProvaSerbia, WholeCarTest)
         EXPECT_EQ(prova->TOTPROVEDAFARE, c.passi);
         // Each step ends measured, with its end time and its results in error.log; the
         // start time is the test's, taken once before its first step; no step writes its
-        // start or end in tarvisk.log.
+        // start or end in the program log.
         EXPECT_EQ(righe("error.log", "; PROVA FINITA"), c.passi);
         EXPECT_EQ(righe("error.log", "; PROVA INTERROTTA"), 0);
         EXPECT_EQ(righe("error.log", "; " + QString(52, QLatin1Char('*'))), 2 * c.passi);
@@ -956,7 +956,7 @@ TEST_F(ProvaSerbia, WholeCarTest)
         }
         EXPECT_GT(prova->RISULTATIVEICOLO[1].INIZIOMISURA, 0);
         EXPECT_LT(prova->RISULTATIVEICOLO[1].INIZIOMISURA, prova->RISULTATIVEICOLO[1].FINEMISURA);
-        EXPECT_EQ(righe("tarvisk.log", "prova asse"), 0);
+        EXPECT_EQ(righe("TARVISK.LOG", "prova asse"), 0);
         programma.FLAGDEBUG = false;
         EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2900);
         EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
@@ -2072,7 +2072,7 @@ TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
 {
     // F3 clears the step's activity, Esc the run's: the idle-speed reading ends at once
     // without a speed; otherwise it takes the speeds after 2 s. The phase writes nothing
-    // in tarvisk.log.
+    // in the program log.
     enum class Tasto { Nessuno, F3, Esc };
     for (const Tasto tasto : {Tasto::Nessuno, Tasto::F3, Tasto::Esc}) {
         SCOPED_TRACE(static_cast<int>(tasto));
@@ -2091,7 +2091,7 @@ TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
         EXPECT_EQ(prova->letturaVelocitaVuoto(), presa);
         EXPECT_NEAR(double(clk.nowMs() - t0), presa ? 2000 : 500, 100);
         EXPECT_EQ(prova->velRullinoSxVuoto != -1, presa);
-        EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
+        EXPECT_FALSE(log("TARVISK.LOG").contains("Velocita Vuoto"));
         veicolo.reset();
     }
 }

@@ -233,7 +233,7 @@ TEST_F(SospensioniDerive, SuspensionOfAnAxleMeasuresTheKnownDips)
     EXPECT_EQ(prova->pannelloEusama.sbilanciamento.classe, TCLASSECOLORE::Verde);
     EXPECT_EQ(prova->provaSucc, 1);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
-    EXPECT_EQ(righe("tarvisk.log", "Fine esecuzione prova sospensione asse 1"), 1);
+    EXPECT_EQ(righe("TARVISK.LOG", "Fine esecuzione prova sospensione asse 1"), 1);
 
     // What the result files take.
     TDATIREFERTO d;
@@ -497,10 +497,10 @@ TEST_F(SospensioniDerive, EscDuringTheSuspensionTestStopsTheMotorsAndCloses)
         autoCompleta();
         pannelliConBuche();
         escDurante(fase);
-        // The axle's end line in tarvisk.log, as for a test that went on.
-        EXPECT_GE(righe("tarvisk.log", "Esecuzione prova sospensione asse 1"), 1);
-        EXPECT_EQ(righe("tarvisk.log", "Fine esecuzione prova sospensione asse 1"),
-                  righe("tarvisk.log", "Esecuzione prova sospensione asse 1"));
+        // The axle's end line in the program log, as for a test that went on.
+        EXPECT_GE(righe("TARVISK.LOG", "Esecuzione prova sospensione asse 1"), 1);
+        EXPECT_EQ(righe("TARVISK.LOG", "Fine esecuzione prova sospensione asse 1"),
+                  righe("TARVISK.LOG", "Esecuzione prova sospensione asse 1"));
         pannelli.reset();
         veicolo.reset();
     }
@@ -1067,10 +1067,10 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
 }
 
 // The Serbian form as its run fills it against the simulated panels, front axle and rear
-// axle: each wheel's trace alone in the upper graph and its EUSAMA value in the label beside
-// it; the lower graph and its label hidden, so no wheel's value stands beside an empty graph
-// and the rear axle shows nothing of the front right wheel; the imbalance with the right
-// wheel only.
+// axle: each wheel's trace alone in the upper graph and its EUSAMA value in valoreEUSAMA
+// beside it, under "Valore EUSAMA"; the lower graph hidden and no second value label, so no
+// wheel's value stands beside an empty graph and the rear axle shows nothing of the front
+// right wheel; the imbalance, under "Sbilanciam. SX/DX", with the right wheel only.
 TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
 {
     TFORMPROVARULLISERBIA form(programma, servizi);
@@ -1079,8 +1079,8 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
 
     // What the operator sees on each wheel's result, before F3.
     struct Ruota {
-        QString valore;
-        bool valoreVisibile = false, valoreSottoVisibile = true, graficoSottoVisibile = true;
+        QString valore, didascalia, didascaliaSbilanciamento;
+        bool valoreVisibile = false, didascaliaVisibile = false, graficoSottoVisibile = true;
         std::vector<int32_t> punti;   // the upper graph's shown channel
         QList<int> canali;            // the upper graph's shown channels
         QColor colore;
@@ -1095,9 +1095,12 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
             return;
         if (p.FLAG_ATTESA_RISPOSTA && form.PanelGraficoSOS->isVisibleTo(&form)) {
             Ruota r;
-            r.valore = form.valoreEUSAMASX->text();
-            r.valoreVisibile = form.valoreEUSAMASX->isVisibleTo(&form);
-            r.valoreSottoVisibile = form.ValoreeusamaDX->isVisibleTo(&form);
+            r.valore = form.valoreEUSAMA->text();
+            r.valoreVisibile = form.valoreEUSAMA->isVisibleTo(&form);
+            r.didascalia = form.labelEusama->text();
+            r.didascaliaVisibile = form.labelEusama->isVisibleTo(&form);
+            r.didascaliaSbilanciamento = form.labelSbilanciamento->isVisibleTo(&form) ? form.labelSbilanciamento->text()
+                                                                                       : QString();
             r.graficoSottoVisibile = form.Grafico2->isVisibleTo(&form);
             for (int c = 0; c < 10; ++c)
                 if (form.Grafico1->Canali[static_cast<std::size_t>(c)].Visible) {
@@ -1127,12 +1130,16 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
     finito = true;
 
     ASSERT_EQ(ruote.size(), 4);
+    // The panel has one value label: none of the base form's two side values.
+    EXPECT_EQ(form.PanelGraficoSOS->findChild<QLabel*>("valoreEUSAMASX"), nullptr);
+    EXPECT_EQ(form.PanelGraficoSOS->findChild<QLabel*>("ValoreeusamaDX"), nullptr);
     for (int w = 1; w <= 4; ++w) {
         SCOPED_TRACE(w);
         const Ruota& r = ruote[w - 1];
         EXPECT_EQ(r.valore, QString::number(p.sospensioni.eusama(w)));
         EXPECT_TRUE(r.valoreVisibile);
-        EXPECT_FALSE(r.valoreSottoVisibile);
+        EXPECT_TRUE(r.didascaliaVisibile);
+        EXPECT_EQ(r.didascalia, "Valore EUSAMA");
         EXPECT_FALSE(r.graficoSottoVisibile);
         // The upper graph shows this wheel's own trace, as the edition smooths it.
         std::vector<int32_t> attesa = tracciaSospensioneSerbia(p.sospensioni.traccia(w));
@@ -1144,6 +1151,7 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         EXPECT_EQ(r.canali, QList<int>{w});
         EXPECT_EQ(r.colore, colori[w - 1]);
         EXPECT_EQ(r.sbilanciamentoVisibile, w % 2 == 0);
+        EXPECT_EQ(r.didascaliaSbilanciamento, w % 2 == 0 ? "Sbilanciam. SX/DX" : "");
         if (w % 2 == 0) {
             EXPECT_EQ(r.sbilanciamento, QString::number(p.sospensioni.sbilanciamento(w / 2)));
         }

@@ -309,6 +309,58 @@ TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
     EXPECT_EQ(motori(), 0);
 }
 
+// The drive-on wait reads the left board, 200 ms later the right one, shows both on the
+// lamps and asks both boards for the vehicle: the pass whose presence request finds it ends
+// the wait, although the vehicle drove on after that pass's left read (its lamp still red).
+TEST_F(ControlliBanco, SalitaFinisceConLaRichiestaDiPresenza)
+{
+    struct Vista : VistaRegistrata {
+        std::function<void(const QString&)> dopo;
+        void messaggio(const QString& t) override
+        {
+            VistaRegistrata::messaggio(t);
+            if (dopo)
+                dopo(t);
+        }
+    } v;
+    asse(0.001, 24 * 3600 * 1000);
+    controlli = std::make_unique<TCONTROLLI>(programma, servizi, *scheda, v);
+    controlli->TIPOTEST = TCONTROLLI::Attrito;
+    controlli->attiva();
+    // The first left read a second into the wait: the vehicle drives on 100 ms after it.
+    qsizetype visti = 0;
+    std::optional<qint64> arrivo;
+    std::function<void()> guarda = [&] {
+        const QList<benchsim::ReceivedRequest>& r = line.requests();
+        for (; visti < r.size(); ++visti)
+            if (r.at(visti).letter == 'I' && r.at(visti).address == 1) {
+                arrivo = r.at(visti).atMs + 100;
+                veicolo->arrivaAlle(*arrivo);
+                return;
+            }
+        clk.scheduleIn(1, guarda);
+    };
+    std::optional<bool> lampadaSX, lampadaDX;
+    v.dopo = [&](const QString& t) {
+        if (t == QLatin1String("ATTIVARE SIMULATORE PRESENZE"))
+            clk.scheduleIn(1000, [&] {
+                visti = line.requests().size();
+                guarda();
+            });
+        if (t == QLatin1String("ATTENZIONE PARTENZA MOTORE SINISTRO") && !lampadaSX) {
+            lampadaSX = v.lampade.value(QStringLiteral("PSX"));
+            lampadaDX = v.lampade.value(QStringLiteral("PDX"));
+            controlli->F2();
+        }
+    };
+    controlli->F3();
+    ASSERT_TRUE(arrivo.has_value());
+    ASSERT_TRUE(lampadaSX.has_value()) << v.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(*lampadaSX);
+    EXPECT_TRUE(*lampadaDX);
+    EXPECT_FALSE(avvioDopo(0));
+}
+
 TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
 {
     asse(0.001, 60000);
@@ -531,6 +583,36 @@ TEST_F(ControlliBanco, TracceDellAzzeramentoFreni)
         controlli.reset();
         veicolo.reset();
     }
+}
+
+// The brake zeroing's outcome is "OK" from the first attempt that zeroed both cells on: the
+// cells' zeros 200 counts or more apart ask for another attempt, and when that one loses
+// the right cell's reply (its zero stays the one taken) while the left cell's new zero
+// comes within 200 counts of it, the zeroing is done and traced as a success, with no third
+// attempt.
+TEST_F(ControlliBanco, AzzeramentoFreniRiuscitoResta)
+{
+    programma.FLAGDEBUG = true;
+    asse(0.001, 9000);
+    board2.config().gruppoB[2].zero = 300;
+    crea(TCONTROLLI::Attrito);
+    QStringList righe;
+    bool primo = true;
+    controlli->traccia.scrivi = [&](const QString& file, const QString& riga) {
+        righe << file + "|" + riga;
+        if (riga == QLatin1String("Azzeramento celle FRENO DESTRO eseguito") && primo) {
+            primo = false;
+            board1.config().gruppoB[1].zero = 250;
+            board2.setFault('R', benchsim::BoardFault::silence());
+        } else if (riga == QLatin1String("Azzeramento cella FRENO DESTRO ERRATO")) {
+            board2.clearFaults();
+        }
+    };
+    controlli->F3();
+    EXPECT_EQ(righe.count("error.log|Azzeramento celle FRENO SINISTRO eseguito"), 2) << righe.join("\n").toStdString();
+    EXPECT_EQ(righe.count("error.log|Azzeramento cella FRENO DESTRO ERRATO"), 1);
+    EXPECT_TRUE(righe.contains("error.log|Azzeramento celle FRENO ESEGUITO CON SUCCESSO"));
+    EXPECT_EQ(scheda->zeri[4] - scheda->zeri[3], 50);
 }
 
 } // namespace

@@ -109,6 +109,8 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
     p.EXE_DIR = logs;
     p.ConnectPiatsre = c.get();
     ServiziProva s;
+    // The plate boards' line as the configuration row names it.
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     boards.setValues(2, 4000, 20);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
@@ -159,15 +161,14 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     form.FormActivate();
     EXPECT_EQ(form.RISP, 3);
     EXPECT_GT(form.giri(), 3u);
-    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
     for (std::size_t ch = 1; ch <= 8; ++ch)
         EXPECT_EQ(form.valore[ch]->text(), "-10000") << ch;
     // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
-    // The line's error once; the reading sends nothing on a line that is not open, the
-    // zeroing does and finds it closed.
-    EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
+    // Nothing of its own in the program log; the reading sends nothing on a line that is
+    // not open, the zeroing does and finds it closed.
+    EXPECT_FALSE(QFile::exists(p.EXE_DIR + "/error.log"));
     EXPECT_FALSE(inviatoPrima);
     EXPECT_TRUE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("ERRORE INVIO PORTA COM"));
 }
@@ -224,6 +225,53 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
                                              "Errore durante l'azzeramento del freno"}));
 }
 
+// The plate-board panel's commands that change a board go out at the press: a known load
+// as the weight or brake reference (its mass code), a board's new address. The operator
+// sees the board's answer and nothing else; no line of theirs goes to the program log.
+TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    const QString errori = log("error.log");
+    struct Caso {
+        QPushButton* pulsante;
+        QLineEdit* casella;
+        int piastra;
+        const char* chili;
+        QByteArray comando;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, 1, "500", "K1" + TConnectPIASTRE::MASSATOADC(4905), "Scrittura peso eseguito"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, 3, "100", "K2" + TConnectPIASTRE::MASSATOADC(981), "Scrittura freno eseguito"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.messaggio);
+        ASSERT_TRUE(k.pulsante->isEnabled());
+        platform::DialogScript dialoghi;
+        form.EDINDVUVIVED->setValue(k.piastra);
+        k.casella->setText(QString::fromLatin1(k.chili));
+        const qsizetype prima = boards.requests().size();
+        k.pulsante->click();
+        EXPECT_EQ(dialoghi.texts(), QStringList{QString::fromLatin1(k.messaggio)});
+        ASSERT_EQ(boards.requests().size(), prima + 1);
+        EXPECT_EQ(boards.requests().last().address, k.piastra);
+        EXPECT_EQ(boards.requests().last().comando, k.comando);
+    }
+    platform::DialogScript dialoghi;
+    form.EDVECCHIOIND->setText(QStringLiteral("2"));
+    form.EDNUOVOIND->setText(QStringLiteral("5"));
+    form.BTNINVIAINDIRIZZO->click();
+    EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
+    EXPECT_EQ(boards.address(2), 5);
+    EXPECT_EQ(log("error.log"), errori);
+}
+
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 {
     TPROGRAMMA p = programmaRulli(*c, logs);
@@ -269,11 +317,12 @@ TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
 }
 
 // A plate line that closes while the view reads: the plates show no reply from then on,
-// the mark turns red, and the view reads on until it is closed.
+// and the view reads on until it is closed.
 TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
 {
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     QString primaDellaChiusura;
@@ -288,7 +337,6 @@ TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
     EXPECT_GE(clk.nowMs(), 3000);
     EXPECT_EQ(primaDellaChiusura, "6000");
     EXPECT_GT(form.giri(), giriAllaChiusura + 10);
-    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
     EXPECT_EQ(form.valore[1]->text(), "-10000");
 }
 
@@ -385,6 +433,7 @@ TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
 
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     QStringList mostrati;
@@ -963,6 +1012,67 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     EXPECT_FALSE(form.panelDeriva->isVisibleTo(&form));
     EXPECT_TRUE(form.letturaCanaleRulliBtn->isVisibleTo(&form));
     EXPECT_EQ(form.btnDeriva->text(), "DERIVA");
+}
+
+// The panels switched while the drift plate is read: the reading goes on behind the roller
+// panel (its value follows the plate there too), and back on the drift panel its button
+// still reads "STOP" over a value that follows the plate; the next press stops it.
+TEST_F(RollerBench, DriftReadingGoesOnWhileTheRollerPanelIsShown)
+{
+    TabellaRulli tabella(QStringLiteral("derivadietro"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.INDIRIZZOMOTORI = QStringLiteral("1");
+    tabella.riga({{"RAPPORTOVOLTMM", 0.05}, {"RAPPORTOVOLTMM2", 0.05}});
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    form.btnDeriva->click();
+    // What the form shows at a moment of the reading.
+    struct Vista {
+        bool deriva = false;
+        QString bottone, tensione, zero, differenza;
+    };
+    const auto vista = [&form] {
+        return Vista{form.panelDeriva->isVisibleTo(&form), form.startDeriva->text(), form.tensioneDeriva->text(),
+                     form.mVZero->text(), form.diffTensioneDeriva->text()};
+    };
+    Vista inizio, dietro, ritorno, dopo;
+    const qint64 t0 = clk.nowMs();
+    clk.schedule(t0 + 1000, [&] {
+        inizio = vista();
+        form.btnDeriva->click();   // to the roller panel
+        line.scenario().set(benchsim::quantity::potenziometro, 1500);
+    });
+    clk.schedule(t0 + 2000, [&] {
+        dietro = vista();
+        form.btnDeriva->click();   // back: the zero is taken again
+    });
+    clk.schedule(t0 + 2500, [&] {
+        ritorno = vista();
+        line.scenario().set(benchsim::quantity::potenziometro, 1200);
+    });
+    clk.schedule(t0 + 3500, [&] {
+        dopo = vista();
+        form.startDeriva->click();
+    });
+    clk.schedule(t0 + 60000, [&] { form.reject(); });   // a reading that does not stop
+    form.startDeriva->click();   // returns when the reading ends
+    EXPECT_LT(clk.nowMs() - t0, 3600) << "the press after the switch stopped the reading";
+    EXPECT_EQ(form.startDeriva->text(), "START");
+
+    EXPECT_TRUE(inizio.deriva);
+    EXPECT_EQ(inizio.bottone, "STOP");
+    EXPECT_FALSE(dietro.deriva);
+    EXPECT_EQ(dietro.bottone, "STOP");
+    EXPECT_NE(dietro.tensione, inizio.tensione) << "the reading went on behind the roller panel";
+    EXPECT_TRUE(ritorno.deriva);
+    EXPECT_EQ(ritorno.bottone, "STOP");
+    EXPECT_EQ(ritorno.zero, dietro.tensione) << "the zero taken on the way back";
+    EXPECT_EQ(ritorno.tensione, ritorno.zero);
+    EXPECT_EQ(dopo.bottone, "STOP");
+    EXPECT_NE(dopo.tensione, ritorno.tensione) << "the value follows the plate";
+    EXPECT_EQ(dopo.differenza.toInt(), dopo.zero.toInt() - dopo.tensione.toInt());
+    EXPECT_GT(dopo.differenza.toInt(), 0);
 }
 
 // A platform point written by F7 after "CALIBRA": a value in newton stored in kilograms, a

@@ -11,6 +11,7 @@
 #include "service/operazionitaratura.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 using benchsim::GuastoPiastra;
 
@@ -18,18 +19,8 @@ namespace {
 
 class ComandiPiastre : public PlateClock {
 protected:
-    TCOMANDISCHEDEPIASTRE cmd{*c, logs};
-    QStringList domande;
-    bool risposta = true;
+    TCOMANDISCHEDEPIASTRE cmd{*c};
 
-    void SetUp() override
-    {
-        PlateClock::SetUp();
-        cmd.conferma = [this](const QString& testo) {
-            domande << testo;
-            return risposta;
-        };
-    }
     QList<QByteArray> comandiA(int address) const
     {
         QList<QByteArray> out;
@@ -84,36 +75,33 @@ TEST_F(ComandiPiastre, ZeroingMessages)
     EXPECT_EQ(cmd.zeroFreno(3), "");   // no reply: nothing to say
 }
 
-TEST_F(ComandiPiastre, WritingALoadAsksSendsTheMassCodeAndLogs)
+// A known load goes to the board at the press, as its mass code, and nothing else is
+// written or asked.
+TEST_F(ComandiPiastre, WritingALoadSendsTheMassCode)
 {
-    risposta = false;
-    EXPECT_EQ(cmd.scriviPeso(1, 500), "");
-    EXPECT_TRUE(comandiA(1).isEmpty());
-    ASSERT_EQ(domande.size(), 1);
-
-    risposta = true;
     EXPECT_EQ(cmd.scriviPeso(1, 500), "Scrittura peso eseguito");
     EXPECT_EQ(comandiA(1), (QList<QByteArray>{"K1" + TConnectPIASTRE::MASSATOADC(4905)}));
     EXPECT_EQ(cmd.scriviFreno(1, 100), "Scrittura freno eseguito");
     EXPECT_EQ(comandiA(1).last(), "K2" + TConnectPIASTRE::MASSATOADC(981));
-    EXPECT_TRUE(log("error.log").contains("Piastra 1: K1 (4905 N) inviato"));
+    EXPECT_FALSE(QFile::exists(logs + "/error.log")) << log("error.log").toStdString();
 
     boards.setFault(2, {GuastoPiastra::Tipo::Rifiuto});
     EXPECT_EQ(cmd.scriviFreno(2, 100), "Errore durante la scrittura del freno");
 }
 
-TEST_F(ComandiPiastre, NewAddressIsSentWithoutAQuestion)
+TEST_F(ComandiPiastre, NewAddressIsSent)
 {
-    risposta = false;
     EXPECT_EQ(cmd.cambiaIndirizzo(2, 5), "Indirizzo impostato");
-    EXPECT_TRUE(domande.isEmpty());
     QByteArray atteso("c");
     atteso.append(static_cast<char>(133));
     EXPECT_EQ(comandiA(2), (QList<QByteArray>{atteso}));
     EXPECT_EQ(boards.address(2), 5);
     EXPECT_TRUE(cmd.leggi(5));
-    EXPECT_TRUE(log("error.log").contains("Scheda piastra 2: nuovo indirizzo 5 inviato"));
+    EXPECT_FALSE(QFile::exists(logs + "/error.log")) << log("error.log").toStdString();
+    // An address that does not fit the command's one character is refused, and nothing goes
+    // out.
     EXPECT_EQ(cmd.cambiaIndirizzo(2, 300), "Indirizzo non valido");
+    EXPECT_EQ(comandiA(2).size(), 1);
 }
 
 TEST_F(ComandiPiastre, ReadingLoopIsPacedAndShowsErrors)
@@ -144,7 +132,7 @@ TEST(ComandiPiastrePty, SurveyOverAPseudoTerminal)
     const bool open = c.OPENCOM(QStringLiteral("COM9"));
     qunsetenv("TARVISK_PORTS");
     ASSERT_TRUE(open);
-    TCOMANDISCHEDEPIASTRE cmd(c, c.logFolder);
+    TCOMANDISCHEDEPIASTRE cmd(c);
     QElapsedTimer t;
     t.start();
     const auto stato = cmd.rileva(false);

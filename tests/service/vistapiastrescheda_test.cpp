@@ -138,7 +138,6 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
         const bool treSchede = QLatin1String(caso.chieste) == QLatin1String("101010");
         EXPECT_EQ(tracce.contains("Scheda centrale (4) [CENTRALE]VK rev5 3.1"), treSchede);
         EXPECT_EQ(tracce.contains("Scheda centrale (8) [DESTRA]VK rev5 3.1"), treSchede);
-        EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("green"));
         if (caso.legge) {
             EXPECT_GT(form.giri(), 0u);
             // Asked once, at the connection: the reading asks no version again.

@@ -317,6 +317,63 @@ TEST_F(Connessione, SearchOnTheChosenPortStoresThePlateAddresses)
     EXPECT_EQ(conf("VERFIRMWARE"), "P9");
 }
 
+// A search that finds the boards stores the address they answered at in the parameter
+// store, after the model's defaults that the search loads (and that name the model's own
+// addresses), so that the version stored and the address stored belong together; the
+// program talks to that address from then on.
+TEST_F(Connessione, ASearchStoresTheAddressFoundAfterTheModelsDefaults)
+{
+    struct Caso {
+        const char* nome;
+        const char* modello;
+        bool suPorta;           // "RICERCA SU" (else "RICERCA")
+        const char* porta;      // where the board answers
+        int indirizzo;
+        // The entries of section "Indirizzi" after the search, and the program's addresses.
+        QList<std::pair<const char*, const char*>> voci;
+        QList<std::pair<QString*, const char*>> programmaDopo;
+    };
+    const Caso casi[] = {
+        {"RICERCA, roller model whose defaults name the motor board 2", "K2340 RM", false, "COM3", 1,
+         {{"Indirizzomotori", "1"}}, {{&programma.INDIRIZZOMOTORI, "1"}}},
+        {"RICERCA SU, roller model whose defaults name the motor board 4", "K2340 XX", true, "COM1", 1,
+         {{"Indirizzomotori", "1"}}, {{&programma.INDIRIZZOMOTORI, "1"}}},
+        {"RICERCA, plate board at 71", "K2250 XX", false, "COM2", 71,
+         {{"Indirizzovuvived", "71"}}, {{&programma.INDIRIZZOVUVIVED, "71"}}},
+        {"RICERCA SU, plate model whose defaults name 71 to 74", "K3240", true, "COM1", 72,
+         {{"Indirizzovuvived", "72"}, {"IndirizzopiastreSX", "72"}, {"IndirizzopiastreCX", "74"},
+          {"IndirizzopiastreDX", "78"}},
+         {{&programma.INDIRIZZOVUVIVED, "72"}, {&programma.INDIRIZZOPIASTREDX, "78"}}},
+    };
+    int n = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.INDIRIZZOMOTORI = "1";
+        programma.INDIRIZZOVUVIVED = "2";
+        link.p = "COM1";
+        benchsim::LineeSchede bench{benchsim::LineeSchede::Modo::InProcess};
+        for (const char* com : {"COM1", "COM2", "COM3"})
+            bench.linea(com);
+        auto t = test(c.modello);
+        t->apri();   // nobody answers yet
+        ASSERT_TRUE(t->ricercaVisibile);
+        // The board switched on, at its address.
+        const QString versione = QString("V%1").arg(++n);
+        bench.scheda(c.porta, c.indirizzo, versione + "#1@");
+        if (c.suPorta)
+            t->ricercaSu();
+        else
+            t->ricerca();
+        EXPECT_EQ(t->righe[5], QString("Trovata su ") + c.porta);
+        EXPECT_EQ(conf("VERFIRMWARE"), versione);
+        for (const auto& [entry, valore] : c.voci)
+            EXPECT_EQ(store->readEntryValue("Indirizzi", entry, "?"), valore) << entry;
+        for (const auto& [campo, valore] : c.programmaDopo)
+            EXPECT_EQ(*campo, valore);
+        scheda->disconnettiSeriale();
+    }
+}
+
 TEST_F(Connessione, MultiPlateBenchListsItsTenBoards)
 {
     setConf("NUMSERIE", "12345");

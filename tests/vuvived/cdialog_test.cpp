@@ -605,8 +605,8 @@ TEST_F(DialogTest, StreamedRichTextIsShownFormattedNotAsItsSource)
                       "\\f0\\fs20 Normale {\\b grassetto} {\\i\\cf1\\f1 corsivo}\\par"
                       "\\qc\\fs32 Centrato caff\\'e8 \\u8364?\\tab{\\ul x}\\par}";
     EXPECT_EQ(dialog.SetRtfText(50, CString(rtf)), 1);
-    // The text without its control words and groups.
-    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "Normale grassetto corsivo\nCentrato caff\u00e8 \u20ac\tx\n");
+    // The text without its control words and groups, in Windows-1252.
+    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "Normale grassetto corsivo\nCentrato caff\xE8 \x80\tx\n");
     // Shown formatted: the format of each run as the control holds it.
     auto* edit = qtControl<QTextEdit>(dialog.GetHWND(), 50);
     ASSERT_NE(edit, nullptr);

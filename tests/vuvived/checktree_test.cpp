@@ -160,6 +160,30 @@ TEST_F(CheckTreeWindow, FilledFromTheVariablesAndADoubleClickFlipsTheSelectedIte
     EXPECT_TRUE(a);
 }
 
+// A filled tree starts with item number 0 as its selected item, until the control
+// reports another: a toggle then flips the first item.
+TEST_F(CheckTreeWindow, TheFirstItemIsTheSelectedOneUntilTheControlReportsAnother)
+{
+    bool a = true, b = false;
+    TreeDialog d;
+    ASSERT_TRUE(d.trees.AddCheckTree(40));
+    ASSERT_TRUE(d.trees.AddItem(40, 1, "A", &a));
+    ASSERT_TRUE(d.trees.AddItem(40, 1, "B", &b));
+    int selected = -2;
+    bool toggled = false;
+    whenModal(d, [&] {
+        selected = d.trees.GetSelected(40);
+        toggled = d.trees.ToggleSelected(40);
+        d.trees.ApplyValues(40);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
+    d.ModalRun(nullptr);
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(toggled);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+}
+
 TEST_F(CheckTreeWindow, AnItemTooDeepIsReportedEachTimeTheTreeIsFilledAndTakesTheLastLevel)
 {
     bool deep = true;

@@ -78,7 +78,7 @@ TEST(Formula, OutsideTheModelEndsAtOnce)
         std::string(10000, '('),
         "som(1,3,0)j",
         "som(1,3,0.5)j",
-        "som(1,10000000000,1)j",
+        "som(16777216,16777300,1)j",  // the single-precision index no longer moves
         "som(1,3",
         "som(1,3,1",
         "1+" + std::string(100, '1'),
@@ -93,9 +93,9 @@ TEST(Formula, OutsideTheModelEndsAtOnce)
     // Within the limits.
     EXPECT_EQ(evaluate(std::string(23, '(') + "1" + std::string(23, ')')), 1);
     EXPECT_EQ(evaluate("som(1,100000,1)1"), 100000);
-    // The cap counts terms, not the width of the range: a long step makes few terms.
+    // A sum is as long as its range and step make it.
     EXPECT_EQ(evaluate("som(1,1000000,100)1"), 10000);
-    EXPECT_TRUE(std::isnan(evaluate("som(1,1000000,9)1")));
+    EXPECT_EQ(evaluate("som(1,1000000,9)1"), 111112);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 

@@ -16,9 +16,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -232,6 +235,44 @@ TEST_F(Motore, ARecordingThatCannotBeWrittenWholeLeavesNoFile)
         std::_Exit(r == 0 && QDir(logs).entryList({"*.pnf"}).isEmpty() ? 0 : 1);
     };
     EXPECT_EXIT(scriviConLimite(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Motore, AnInDataCountThatCannotBeStoredNamesTheElementsAskedFor)
+{
+    // The store asks for one element more than the count (its spare one): the box names
+    // that number, at most the largest int.
+    MessageCapture messages;
+    _SetInDataNumber_PstrFreniKvr(e, INT_MAX);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"CArray<Tipo>::AllocSpace() fallito (richiesti 2147483647 elementi)"});
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
+#endif
+#endif
+    // A count whose storage the system refuses: the process's address space is held a
+    // little above what it uses, in a child process (the limit is the process's own).
+    const auto conLimite = [&] {
+        long pagine = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pagine) != 1)
+                pagine = 0;
+            std::fclose(f);
+        }
+        const rlim_t usato = static_cast<rlim_t>(pagine) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit limite{usato + (256u << 20), usato + (256u << 20)};
+        if (pagine <= 0 || setrlimit(RLIMIT_AS, &limite) != 0)
+            std::_Exit(2);
+        MessageCapture inFiglio;
+        _SetInDataNumber_PstrFreniKvr(e, 100000000);  // 2.4 GB of samples
+        const auto testi = inFiglio.texts();
+        std::_Exit(testi.size() == 1 && testi[0] == "CArray<Tipo>::AllocSpace() fallito (richiesti 100000001 elementi)"
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(conLimite(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Motore, AnEmptyInDataLeavesAnEmptyFileAndReturnsZero)

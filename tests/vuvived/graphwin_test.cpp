@@ -268,7 +268,7 @@ TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
             HELPINFO info{id, 50, 60};
             kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
             if (m.IsPopupShown())
-                shown[id] = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+                shown[id] = kvr::toQt(kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str()).toStdString();
             kvr::sendMessage(d.GetHWND(), WM_COMMAND, 0, 0);  // what the next key posts: the popup goes
         }
         closedByCommand = !m.IsPopupShown();
@@ -279,7 +279,7 @@ TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
         later([&] {
             if (m.IsPopupShown())
-                byKey = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+                byKey = kvr::toQt(kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str()).toStdString();
             kvr::sendMessage(d.GetHWND(), WM_COMMAND, 0, 0);
             kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);  // Annulla
         }, 50);

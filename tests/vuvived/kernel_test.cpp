@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -185,6 +186,50 @@ TEST_F(KernelWindows, UnregisteredClassFailsWithTheCreationBox)
     EXPECT_TRUE(win.IsDestroyed());
 }
 
+TEST_F(KernelWindows, EachBoxShowsAsItsKind)
+{
+    // A failed class registration or window creation shows a plain box (no icon, OK); the
+    // framework's error and information boxes keep their icons.
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        int kind;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"nameless class",
+         [] { kvr::kernel().RegisterNewClass(instance(), nullptr, nullptr, nullptr, 0, nullptr, nullptr); },
+         kvr::MessagePlain, ""},
+        {"nameless dialog class", [] { kvr::kernel().RegisterNewDialogClass(instance(), "", nullptr, 0); },
+         kvr::MessagePlain, ""},
+        {"window not created",
+         [] {
+             CWin win;
+             win.SetClassName("NOSUCHCLASS");
+             win.Create();
+         },
+         kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(void)"},
+        {"window not created under a handle",
+         [] {
+             CWin win;
+             win.SetClassName("NOSUCHCLASS");
+             win.Create(static_cast<HWND>(nullptr));
+         },
+         kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(HWND)"},
+        {"error", [] { CObj::ShowError(CString("errore")); }, kvr::MessageError, "ERRORE"},
+        {"information", [] { CObj::Info("informazione"); }, kvr::MessageInfo, "Info"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture capture;
+        c.raise();
+        const auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, c.kind);
+        EXPECT_EQ(messages[0].caption, c.caption);
+    }
+}
+
 // A window whose handler says "handled, result 0" for one message.
 class ZeroResultWin : public CWin {
 public:
@@ -301,11 +346,12 @@ TEST_F(KernelWindows, OnlyANotifyStaticReportsItsClick)
     EXPECT_EQ(parent.commands[0], MAKEWPARAM(8, STN_CLICKED));
 }
 
-TEST_F(KernelWindows, ControlsGiveTheirTextBackInTheEncodingItCameIn)
+TEST_F(KernelWindows, ControlsGiveTheirTextBackInWindows1252)
 {
     // A text of Windows-1252 bytes comes back as it was given while nobody changes it, and
     // in Windows-1252 once the user types into it (with CR LF line ends when it had them);
-    // a UTF-8 text stays UTF-8. List and combo items come back as they were added.
+    // a plain ASCII or UTF-8 text comes back in Windows-1252 too, typed into or not. List
+    // and combo items come back as they were added.
     NotifiedWin parent;
     parent.SetSize(200, 100);
     ASSERT_EQ(parent.Create(), 1);
@@ -318,7 +364,10 @@ TEST_F(KernelWindows, ControlsGiveTheirTextBackInTheEncodingItCameIn)
     const Case cases[] = {
         {"perch\xE9 \x80", false, nullptr, "perch\xE9 \x80"},
         {"perch\xE9", false, "\xE8", "perch\xE9\xE8"},
-        {"perch\xC3\xA9", false, "\xE8", "perch\xC3\xA9\xC3\xA8"},
+        {"perch\xC3\xA9", false, "\xE8", "perch\xE9\xE8"},
+        {"perch\xC3\xA9", false, nullptr, "perch\xE9"},
+        {"perch", false, " \xE8 qui", "perch \xE8 qui"},
+        {"uno\r\ndue", true, "\n\x80", "uno\r\ndue\r\n\x80"},
         {"uno\r\ndue \xE9", true, nullptr, "uno\r\ndue \xE9"},
         {"uno\r\ndue \xE9", true, "\ntr\xE9", "uno\r\ndue \xE9\r\ntr\xE9"},
         {"uno\ndue", true, "\ntre", "uno\ndue\ntre"},

@@ -148,6 +148,29 @@ TEST(ErrorBoxes, CaptionsAndResult)
     EXPECT_EQ(shown[3].text.size(), 1023u);
 }
 
+// A box's text reaches the sink as UTF-8, whether the library holds it as a UTF-8 literal or
+// as Windows-1252 bytes (a file name, a control's text): an accented letter is shown as
+// itself, never as a replacement character.
+TEST(ErrorBoxes, TextsReachTheSinkAsUtf8WhateverTheirBytes)
+{
+    struct Caso {
+        const char* testo;
+        const char* atteso;
+    } casi[] = {
+        {"Propriet\xE0 \x80 5", "Propriet\xC3\xA0 \xE2\x82\xAC 5"},  // Windows-1252 bytes
+        {"Propriet\xC3\xA0", "Propriet\xC3\xA0"},                      // UTF-8 kept as it is
+        {"ASCII", "ASCII"},
+    };
+    for (const Caso& c : casi) {
+        MessageCapture messages;
+        CObj::ShowError(c.testo, "FILE \xE8");
+        const auto shown = messages.messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.atteso) << c.testo;
+        EXPECT_EQ(shown[0].caption, "FILE \xC3\xA8");
+    }
+}
+
 TEST(CObjArray, AddGrowsKeepingASpareSlot)
 {
     CObjArray array;

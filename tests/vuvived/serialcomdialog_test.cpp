@@ -84,9 +84,39 @@ TEST_F(SerialComDialogTest, ShowsTheObjectAndOkWritesTheListsBack)
     EXPECT_EQ(com.timeouts.WriteTotalTimeoutConstant, 1000u);
 }
 
+// A stored value no list shows (a damaged file) leaves its list without selection; OK
+// then writes what that list's rule gives: the port selection + 1 (0), the byte size
+// selection + 4 (3), and DTR, parity and stop bits as they were.
+TEST_F(SerialComDialogTest, AListWithoutSelectionWritesWhatItsRuleGives)
+{
+    SerialCom com;
+    com.portNumber = 256;
+    com.state.ByteSize = 9;
+    com.state.setDtrControl(3);
+    com.state.Parity = 4;  // SPACEPARITY
+    com.state.StopBits = 5;
+    QString porta, byteSize, parita;
+    whenShown(kTitolo, [&](HWND d) {
+        porta = testo(d, 138);
+        byteSize = testo(d, 122);
+        parita = testo(d, 125);
+        click(d, IDOK);
+    });
+    EXPECT_TRUE(com.Edit());
+    EXPECT_EQ(porta, "");
+    EXPECT_EQ(byteSize, "");
+    EXPECT_EQ(parita, "");
+    EXPECT_EQ(com.portNumber, 0);
+    EXPECT_EQ(com.state.ByteSize, 3);
+    EXPECT_EQ(com.state.dtrControl(), 3u);
+    EXPECT_EQ(com.state.Parity, 4);
+    EXPECT_EQ(com.state.StopBits, 5);
+}
+
 // "Salva..." then "Annulla": the object keeps the values read for the file. "Leggi..."
-// fills the lists only; OK then takes them. Files that cannot be written or read say so
-// and change nothing.
+// fills the lists only; OK then takes them. A name typed for a file that is not there
+// opens it empty, a short file gives what it holds; a file that cannot be opened or
+// written says so and changes nothing.
 TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThroughOk)
 {
     MessageCapture messages;
@@ -113,8 +143,8 @@ TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThro
 
     SerialCom altro;
     altro.state.BaudRate = 1200;
-    // A file shorter than one block (the first 20 bytes of a saved one, which name
-    // 460800 baud) is one that cannot be opened, like a missing one.
+    // The first 20 bytes of a saved block: its line settings up to the byte size (460800
+    // baud), none of its time-outs.
     {
         QFile intero(QString::fromStdString(file("porta.cfp")));
         QFile corto(QString::fromStdString(file("corto.cfp")));
@@ -122,29 +152,42 @@ TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThro
         corto.write(intero.read(20));
     }
     script.choosePath(file("manca.cfp"));
+    script.choosePath(file("nessuna/cartella/porta.cfp"));
     script.choosePath(file("corto.cfp"));
     script.choosePath(file("porta.cfp"));
-    QString dopoMancante, dopoCorto, dopoLetto;
+    struct Liste {
+        QString baud, lettura;
+    } dopoMancante, dopoIllegibile, dopoCorto, dopoLetto;
     uint32_t oggettoDopoLetto = 0;
+    const auto leggi = [&](HWND d, Liste& l) {
+        kvr::sendMessage(d, WM_COMMAND, 23, 0);
+        l = {testo(d, 113), testo(d, 118)};
+    };
     whenShown(kTitolo, [&](HWND d) {
-        kvr::sendMessage(d, WM_COMMAND, 23, 0);
-        dopoMancante = testo(d, 113);
-        kvr::sendMessage(d, WM_COMMAND, 23, 0);
-        dopoCorto = testo(d, 113);
-        kvr::sendMessage(d, WM_COMMAND, 23, 0);
-        dopoLetto = testo(d, 113);
+        leggi(d, dopoMancante);
+        leggi(d, dopoIllegibile);
+        leggi(d, dopoCorto);
+        leggi(d, dopoLetto);
         oggettoDopoLetto = altro.state.BaudRate;
         click(d, IDOK);
     });
     EXPECT_TRUE(altro.Edit());
-    EXPECT_EQ(dopoMancante, "1200");
-    EXPECT_EQ(dopoCorto, "1200");
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Impossibile aprire il file", "Impossibile aprire il file"}));
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file("manca.cfp"))));  // not made empty
-    ASSERT_EQ(script.pickers().size(), 4u);
-    EXPECT_FALSE(script.pickers()[3].save);
-    EXPECT_EQ(script.pickers()[3].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
-    EXPECT_EQ(dopoLetto, "460800");
+    // The missing file is made, empty: the lists show the object's own values (its read
+    // time-out 50 since the dialog opened).
+    EXPECT_EQ(dopoMancante.baud, "1200");
+    EXPECT_EQ(dopoMancante.lettura, "50");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file("manca.cfp"))));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file("manca.cfp"))).size(), 0);
+    EXPECT_EQ(dopoIllegibile.baud, "1200");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Impossibile aprire il file"});
+    // The short file: its rate, the object's time-out for the part it lacks.
+    EXPECT_EQ(dopoCorto.baud, "460800");
+    EXPECT_EQ(dopoCorto.lettura, "50");
+    ASSERT_EQ(script.pickers().size(), 5u);
+    EXPECT_FALSE(script.pickers()[4].save);
+    EXPECT_EQ(script.pickers()[4].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
+    EXPECT_EQ(dopoLetto.baud, "460800");
+    EXPECT_EQ(dopoLetto.lettura, "200");
     EXPECT_EQ(oggettoDopoLetto, 1200u);  // only OK takes it
     EXPECT_EQ(altro.state.BaudRate, 460800u);
     EXPECT_EQ(altro.timeouts.ReadTotalTimeoutConstant, 200u);

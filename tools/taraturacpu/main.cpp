@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "plate line not open\n");
         return 1;
     }
-    TCOMANDISCHEDEPIASTRE comandi(piastre, cartella.path());
+    TCOMANDISCHEDEPIASTRE comandi(piastre);
 
     TLETTORERULLI rulli(scheda, QStringLiteral("1"), 1);
     TLETTOREPIATTAFORMA piattaforma(scheda, 1);

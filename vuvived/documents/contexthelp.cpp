@@ -342,21 +342,21 @@ bool CContextHelpManager::SaveHelpFile()
     if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
         if (!dokp::splitHelpFile(old, sections)) {
             // A file that does not split into sections (a damaged block, bytes of another
-            // kind) keeps all its bytes. Without the name in it, the section goes at its
-            // end, where the help reads it back from. With the name followed by a whole
-            // block, that block is replaced and the bytes after it stay. With the name
-            // anywhere else (inside a text, or before a damaged block) the new block would
-            // have to go over bytes whose end nothing tells: the file is not written, and
-            // the editor reports it.
+            // kind) keeps its bytes as far as it can. Without the name in it, the section
+            // goes at its end, where the help reads it back from. With the name followed
+            // by a whole block, that block is replaced and the bytes after it stay. With
+            // the name followed by anything else (a block cut short, the rest of a text)
+            // the new block is written behind the name, over the bytes there, as far as
+            // it reaches, where the help reads it back from. Such a file was refused
+            // before, and help typed into the editor could then never be saved.
             const size_t at = old.find(name);
             if (at == std::string::npos) {
                 out = old + name + block;
             } else {
                 const size_t from = at + name.size();
                 const size_t length = dokp::blockLength(old, from);
-                if (length == 0)
-                    return false;
-                out = old.substr(0, from) + block + old.substr(from + length);
+                const size_t over = length > 0 ? length : std::min(block.size(), old.size() - from);
+                out = old.substr(0, from) + block + old.substr(from + over);
             }
             return dokp::writeWhole(m_helpFile, [&out](ChFile& file) {
                 return file.Write(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());

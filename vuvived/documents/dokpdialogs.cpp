@@ -459,6 +459,8 @@ DokpPrintJob DokpStampaDocDialog::Job(int currentPage) const
     job.copies = m_nCopies;
     job.index = m_bIndex != 0;
     job.printer = m_printerName;
+    if (m_setup && m_printerName && m_setupFor == m_printerName)
+        job.setup = m_setup;  // the properties set for the printer the job goes to
     return job;
 }
 
@@ -552,17 +554,30 @@ void DokpStampaDocDialog::ShowPrinterProperties()
     if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_printers.size()))
         return;
     const std::string& name = m_printers[static_cast<size_t>(m_nSelected)];
-    if (propertiesShower) {
-        propertiesShower(name, *this);
-        return;
+    // The settings are made on a printer that the dialog keeps and the job prints on: as a
+    // printer's own properties reach every job on it, the paper and orientation chosen
+    // here reach the print. (A fault mended: shown on a printer that was thrown away
+    // afterwards, nothing chosen here reached the print.) A printer set up before keeps
+    // its settings when its properties are shown again.
+    std::shared_ptr<QPrinter> printer = m_setup && m_setupFor == name ? m_setup : nullptr;
+    if (!printer) {
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(QString::fromStdString(name));
     }
-    QPrinter printer;
-    printer.setPrinterName(QString::fromStdString(name));
-    if (!printer.isValid())
-        return;  // a printer that cannot be opened shows nothing
-    // Over the print dialog, as the printer's own settings are.
-    QPageSetupDialog dialog(&printer, kvr::WinWidget::from(hwnd_));
-    dialog.exec();
+    bool confirmed = false;
+    if (propertiesShower) {
+        confirmed = propertiesShower(name, *printer, *this);
+    } else {
+        if (!printer->isValid())
+            return;  // a printer that cannot be opened shows nothing
+        // Over the print dialog, as the printer's own settings are.
+        QPageSetupDialog dialog(printer.get(), kvr::WinWidget::from(hwnd_));
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (confirmed) {
+        m_setup = std::move(printer);
+        m_setupFor = name;
+    }
 }
 
 // ---- progress ----
@@ -625,6 +640,11 @@ bool Dokpkvr::EditPageSettings(CWin* parent, bool repaginate)
 bool Dokpkvr::PrintDialog(CWin* parent)
 {
     DokpStampaDocDialog dialog;
+    return PrintDialog(parent, dialog);
+}
+
+bool Dokpkvr::PrintDialog(CWin* parent, DokpStampaDocDialog& dialog)
+{
     if (dialog.ModalRun(parent) != 1)
         return false;
     // The printer name points into the dialog's list, which lives until the job is done.

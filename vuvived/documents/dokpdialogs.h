@@ -124,10 +124,16 @@ public:
     std::vector<std::string> m_printers;
     int m_nSelected = 0;
 
+    // The printer whose properties were set ("Proprietà"), kept for the job; the name of
+    // the printer it stands for.
+    std::shared_ptr<QPrinter> m_setup;
+    std::string m_setupFor;
+
     // Where the printer list and the printer's settings come from (the machine's printers
-    // and the system's page set-up dialog unless set).
+    // and the system's page set-up dialog unless set). The settings are made on `setup`,
+    // the named printer's; true when they were confirmed.
     std::function<std::vector<std::string>()> printerSource;
-    std::function<void(const std::string& printer, CWin& over)> propertiesShower;
+    std::function<bool(const std::string& printer, QPrinter& setup, CWin& over)> propertiesShower;
 
 private:
     void FillCombos();

@@ -1,4 +1,4 @@
-// The document file: magic 179432, version 7 written, versions 1 to 7 read.
+// The document file: magic 179432, version 7 written, every version up to 7 read (0 as 1).
 //
 // | #  | item                 | type                 | versions                          |
 // |----|----------------------|----------------------|-----------------------------------|
@@ -206,8 +206,7 @@ bool Dokpkvr::Load(CDevice* device)
                                 static_cast<int>(version)));
         return false;
     }
-    // Version 0 was never written: such a file is no document of this kind.
-    if (!r.ok || version < 1) {
+    if (!r.ok) {
         CObj::ShowError(CString("Il file indicato NON è un documento di tipo Dokpkvr!"));
         return false;
     }
@@ -364,8 +363,9 @@ bool Dokpkvr::LoadFile(CString fileName)
     if (fileName.GetLength() == 0 || m_bBusy)
         return false;
     ChFile file;
-    // Opened for reading only: loading writes nothing, and a read-only document file (a
-    // copy from a read-only medium) would be refused when opened for writing too.
+    // Opened for reading only: loading writes nothing. Opened for writing too, a document
+    // that can be read but not written (a copy from a read-only medium, a file of another
+    // user) would be refused as a file that cannot be opened.
     if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
         return false;
     const bool ok = Load(&file);

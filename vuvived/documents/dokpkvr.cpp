@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace dokp {
@@ -182,9 +183,6 @@ void Dokpkvr::Clear()
     m_bufIndex.Release();
     m_bufHeader.Release();
     m_bufFooter.Release();
-    // A header or footer being defined is gone with its definition flag: appends go to
-    // the main text again rather than into the emptied band.
-    m_pTarget = &m_bufText;
     m_aPages.SetSize(0);
     m_aIndexPages.SetSize(0);
     m_aLinks.SetSize(0);
@@ -478,7 +476,7 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
     // they are, the other's image commands would show this document's image of the same
     // index, or none.
     std::vector<int> map(static_cast<size_t>(other.m_aImages.GetCount()), -1);
-    for (int i = 0; i < other.m_aImages.GetCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(map.size()); ++i) {
         const CString name = other.GetImageName(i);
         for (int k = 0; k < m_aImageNames.GetCount(); ++k)
             if (strcasecmp(m_aImageNames[k].c_str(), name.c_str()) == 0)
@@ -492,8 +490,16 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
             }
         }
     }
-    const auto* t = reinterpret_cast<const unsigned char*>(other.m_bufText.GetData());
-    const int len = other.m_bufText.GetLength();
+    // The walk reads a copy of the other's text. Appending a document to itself, it would
+    // otherwise read the buffer it writes to, whose storage moves as it grows, and go on
+    // reading freed memory (the framework's own append of a buffer to itself copies it
+    // first for the same reason).
+    const std::string source = other.m_bufText.GetLength() > 0
+                                   ? std::string(other.m_bufText.GetData(),
+                                                 static_cast<size_t>(other.m_bufText.GetLength()))
+                                   : std::string();
+    const auto* t = reinterpret_cast<const unsigned char*>(source.data());
+    const int len = static_cast<int>(source.size());
     CBufferkvr& out = m_bufText;
     int pos = 0;
     while (pos < len) {
@@ -526,7 +532,9 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
 bool Dokpkvr::AppendTextFile(CString fileName)
 {
     ChFile file;
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))  // read only: a read-only file appends too
+    // Opened for reading only: the file is only read, and opened for writing too a text
+    // that can be read but not written would be refused as a file that cannot be opened.
+    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
         return false;
     FileBufferkvr cache;
     if (!cache.Attach(&file, 10000))

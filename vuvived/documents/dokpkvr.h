@@ -25,6 +25,7 @@ class CDevice;
 class CDialog;
 class CWin;
 class ChFile;
+class DokpStampaDocDialog;
 class NewCBitmapkvr;
 class QPrinter;
 class RTFFilekvr;
@@ -47,10 +48,29 @@ struct DokpPrintJob {
     int copies = 1;
     bool index = false;        // print the generated index
     const char* printer = nullptr;  // null: the default printer
+    // The printer as its properties were set in the print dialog ("Proprietà": paper,
+    // orientation and the printer's other settings); the job prints on it. Null: the
+    // printer as the system sets it up, with paper of the document's page size.
+    std::shared_ptr<QPrinter> setup;
 };
 
 namespace dokp {
-// The pages a request prints, in order, for a text of n pages.
+// The pages a request prints, in order, for a text of n pages: the selected pages, each
+// copies times in a row, or (collated) all of them copies times over. Held as the
+// selection and the count, so that any number of copies costs no more memory than one.
+struct PrintSequence {
+    std::vector<int> selected;
+    long long copies = 0;
+    bool collate = false;
+    long long size() const { return copies > 0 ? copies * static_cast<long long>(selected.size()) : 0; }
+    int page(long long i) const
+    {
+        const auto n = static_cast<long long>(selected.size());
+        return selected[static_cast<size_t>(collate ? i % n : i / copies)];
+    }
+};
+PrintSequence printSequence(const DokpPrintJob& job, int n);
+// The whole sequence as a list (for short requests).
 std::vector<int> printOrder(const DokpPrintJob& job, int n);
 // The pages a range text selects (flag bits 0 and 1 filter parity), in the order written.
 std::vector<int> rangePages(const char* range, int flags, int n);
@@ -166,8 +186,9 @@ public:
     bool PrintPage(int page, bool index);
     bool Print(DokpPrintJob job);
     // The print dialog modal over parent, then the pages chosen printed; false when it
-    // was cancelled or the job could not start.
+    // was cancelled or the job could not start. The second form runs the dialog given.
     bool PrintDialog(CWin* parent);
+    bool PrintDialog(CWin* parent, DokpStampaDocDialog& dialog);
     // The page-settings dialog modal over parent; true at OK. When the page size, a margin
     // or the gutter changed and repaginate is set, the document is paginated again.
     bool EditPageSettings(CWin* parent, bool repaginate);
@@ -335,8 +356,10 @@ private:
     int LY(int y) const;
     int LL(int l) const;
     void ClearImages();
-    // The pages on the printer; the progress dialog only for a print job, not for one page.
-    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer, bool withProgress);
+    // The pages on the printer (on `setup` when given, as the print dialog set it up); the
+    // progress dialog only for a print job, not for one page.
+    bool RunPrint(const dokp::PrintSequence& pages, bool index, const char* printer, bool withProgress,
+                  QPrinter* setup = nullptr);
 
     int32_t m_nLayoutBreaks = 0;
     int32_t m_nPages = 0;

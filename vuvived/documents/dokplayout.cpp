@@ -418,7 +418,9 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     bool inWord = false;
     const bool brokeInTable = m_bBrokeInTable && m_nRowHeight >= 1;
     // After a page break inside a table the rows go on below the repeated header rows;
-    // set before the leading commands place the next cell, as the page drawing does.
+    // set before the leading commands place the next cell, as the page drawing does. Set
+    // after them, the first cell of the page would be filled and ruled at the body top,
+    // over the header rows the page drawing has just repeated there.
     const int headerRows = m_nHeaderRowsHeight;
     if (brokeInTable)
         m_nRowY = m_y = m_page.nBodyTop + headerRows;

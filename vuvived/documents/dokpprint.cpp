@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -18,10 +19,6 @@ bool passes(int page, int flags)
 {
     return (page % 2 == 1 && (flags & 2)) || (page % 2 == 0 && (flags & 1));
 }
-
-// A copy count beyond this is taken as this: a mistyped count must not send the printer
-// thousands of sheets.
-constexpr int MaxCopies = 999;
 
 } // namespace
 
@@ -70,27 +67,27 @@ std::vector<int> dokp::rangePages(const char* range, int flags, int n)
     return out;
 }
 
-std::vector<int> dokp::printOrder(const DokpPrintJob& job, int n)
+dokp::PrintSequence dokp::printSequence(const DokpPrintJob& job, int n)
 {
-    std::vector<int> selected;
+    PrintSequence sequence;
     if (job.flags & 0x20) {
         for (int p = 1; p <= n; ++p)
             if (passes(p, job.flags))
-                selected.push_back(p);
+                sequence.selected.push_back(p);
     } else {
-        selected = rangePages(job.range.c_str(), job.flags, n);
+        sequence.selected = rangePages(job.range.c_str(), job.flags, n);
     }
-    const int copies = std::min(job.copies, MaxCopies);  // none when below 1
+    sequence.copies = job.copies;  // none when below 1
+    sequence.collate = (job.flags & 0x40) != 0;
+    return sequence;
+}
+
+std::vector<int> dokp::printOrder(const DokpPrintJob& job, int n)
+{
+    const PrintSequence sequence = printSequence(job, n);
     std::vector<int> out;
-    if (copies < 1)
-        return out;
-    if (job.flags & 0x40) {
-        for (int c = 0; c < copies; ++c)
-            out.insert(out.end(), selected.begin(), selected.end());
-    } else {
-        for (int p : selected)
-            out.insert(out.end(), static_cast<size_t>(copies), p);
-    }
+    for (long long i = 0; i < sequence.size(); ++i)
+        out.push_back(sequence.page(i));
     return out;
 }
 
@@ -111,7 +108,7 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
     if (printer.isValid() && !printer.printerName().isEmpty())
         return true;
     // The box names the default printer, the last one tried.
-    kvr::showMessage(kvr::MessageError,
+    kvr::showMessage(kvr::MessagePlain,
                      (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
                       defaultName.toLocal8Bit().constData() + "  ''")
                          .c_str(),
@@ -119,17 +116,31 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
     return false;
 }
 
-bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName, bool withProgress)
+bool Dokpkvr::RunPrint(const dokp::PrintSequence& pages, bool index, const char* printerName, bool withProgress,
+                       QPrinter* setup)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> own;
+    if (!setup)
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = setup ? *setup : *own;
     if (!OpenPrinterDC(printer, printerName))
         return false;
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
-                                  QString(), QPageSize::ExactMatch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // A printer whose properties were set in the print dialog keeps its paper and
+    // orientation, as a printer's own settings reach every job on it; the page is drawn
+    // from the paper's corner. Otherwise the paper is the document's page.
+    if (!setup) {
+        printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
+                                      QString(), QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
     printer.setDocName(QStringLiteral("Test"));
     printer.setCreator(QStringLiteral("Dokpkvr"));
+    // A job without pages is done once the printer is there. None is begun for it: the
+    // print system feeds one blank sheet for a job begun and ended without a page, where
+    // the spooler's empty job feeds none.
+    if (pages.size() == 0)
+        return true;
 
     const int xOrigin = m_xOrigin, yOrigin = m_yOrigin;
     QPainter painter;
@@ -143,15 +154,18 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
         progress->Open("Invio dati al Driver di Stampa in corso...");
     const double scale = printer.resolution() / 254.0;
     bool ok = true;
-    for (size_t i = 0; i < pages.size(); ++i) {
+    const long long total = pages.size();
+    // The progress counts in ints: a longer job is reported in proportion.
+    const long long unit = total / INT_MAX + 1;
+    for (long long i = 0; i < total; ++i) {
         if (i > 0 && !printer.newPage()) {
             ok = false;
             break;
         }
         DokpPainterCanvas canvas(&painter, scale);
         canvas.Clear();
-        DrawPrintedPage(canvas, pages[i], index);
-        if (shown && !progress->SetProgress(static_cast<int>(i + 1), static_cast<int>(pages.size())))
+        DrawPrintedPage(canvas, pages.page(i), index);
+        if (shown && !progress->SetProgress(static_cast<int>((i + 1) / unit), static_cast<int>(total / unit)))
             break;
     }
     ok = painter.end() && ok;
@@ -182,7 +196,10 @@ bool Dokpkvr::PrintPage(int page, bool index)
     // A document never paginated has no page records: it would print a blank sheet and
     // report success. It is paginated first.
     EnsurePaginated();
-    return RunPrint({page}, index, nullptr, false);
+    dokp::PrintSequence one;
+    one.selected = {page};
+    one.copies = 1;
+    return RunPrint(one, index, nullptr, false);
 }
 
 bool Dokpkvr::Print(DokpPrintJob job)
@@ -192,8 +209,5 @@ bool Dokpkvr::Print(DokpPrintJob job)
     // As for one page: an unpaginated document has no pages to count or print.
     EnsurePaginated();
     const int n = job.index ? m_nIndexPages : m_nPages;
-    const std::vector<int> pages = dokp::printOrder(job, n);
-    if (pages.empty())
-        return false;  // no job is started: a print job without pages still feeds one blank sheet
-    return RunPrint(pages, job.index, job.printer, true);
+    return RunPrint(dokp::printSequence(job, n), job.index, job.printer, true, job.setup.get());
 }

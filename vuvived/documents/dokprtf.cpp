@@ -316,8 +316,11 @@ bool Dokpkvr::ShowInRichEdit(CDialog* dialog, int controlId)
 
 bool Dokpkvr::ImportRtf(RTFFilekvr& rtf)
 {
-    // While the document is busy its appends refuse: nothing would be imported, and
-    // reporting that as done would be a failure reported as success.
+    // While the document is being paginated (its progress dialog lets window messages
+    // run) the import is refused: the text it appended would lie beyond the length the
+    // pagination took at its start, and the repagination that must follow refuses while
+    // busy, so the imported text would get no page and never be shown or printed while
+    // the import answered that it was done.
     if (m_bBusy)
         return false;
     rtf.ReadInto(*this);

@@ -1,6 +1,9 @@
 // The exports of the plate engine. Every one refuses a null or unknown handle (result 0,
-// outputs untouched); the data exports also refuse while a worker runs, because the
-// worker owns the stores then.
+// outputs untouched): a handle the library did not make, or one already freed, would be
+// read and written as an engine. The data exports also refuse while a worker runs (and wait
+// for one that was stopped to end): the worker appends to the stores then, and a caller
+// reading or writing them at the same time would read a sample half written or storage
+// that the growth has just freed.
 #include "engine/pstrfrenikvr.h"
 #include "engine/serialcom.h"
 #include "engine/vuviveddll.h"
@@ -252,8 +255,13 @@ PSTR_API void _ReadTempo_PstrFreniKvr(VuvivedDll* e, int index, int* t)
 
 PSTR_API void _SetInDataNumber_PstrFreniKvr(VuvivedDll* e, int n)
 {
-    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0)
-        CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)", n));
+    // The box names the elements the allocation asks for, n + 1 (the store keeps a spare
+    // element), capped at the largest int as the channels' box caps it.
+    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0) {
+        const long long richiesti = static_cast<long long>(n) + 1;
+        CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)",
+                                static_cast<int>(std::min<long long>(richiesti, INT_MAX))));
+    }
 }
 
 namespace {

@@ -7,7 +7,8 @@
 #include <type_traits>
 
 static_assert(std::is_same_v<PstrMessageSink, kvr::MessageSink>);
-static_assert(PSTR_MESSAGE_ERROR == kvr::MessageError && PSTR_MESSAGE_INFO == kvr::MessageInfo);
+static_assert(PSTR_MESSAGE_ERROR == kvr::MessageError && PSTR_MESSAGE_INFO == kvr::MessageInfo &&
+              PSTR_MESSAGE_PLAIN == kvr::MessagePlain);
 
 PSTR_API PstrMessageSink _SetMessageSink_PstrFreniKvr(PstrMessageSink sink)
 {

@@ -188,6 +188,7 @@ typedef struct ArrayCompattato ArrayCompattato; /* the 12-bit sample unpacker */
 /* Kinds of message handed to the sink. */
 #define PSTR_MESSAGE_ERROR 0      /* error box */
 #define PSTR_MESSAGE_INFO 1       /* information box */
+#define PSTR_MESSAGE_PLAIN 2      /* plain box: no icon */
 
 typedef void (*PstrMessageSink)(int kind, const char* caption, const char* text);
 

@@ -547,10 +547,8 @@ void SerialComDialogModel::Fill(SerialCom& com)
 
 void SerialComDialogModel::Read(SerialCom& com) const
 {
-    // A port list without selection would give port 0, which names no port: it becomes
-    // COM1 like any other number outside 1..255.
-    int port = porta + 1;
-    com.portNumber = (port < 1 || port > 255) ? 1 : port;
+    const int port = porta + 1;
+    com.portNumber = (port < 0 || port > 255) ? 1 : port;
     for (size_t i = 0; i < checks.size(); ++i)
         com.state.setFlag(kCheckFlags[i], checks[i]);
     if (baud >= 0 && baud < static_cast<int>(kBaudRates.size()))
@@ -564,9 +562,7 @@ void SerialComDialogModel::Read(SerialCom& com) const
         com.state.setDtrControl(static_cast<unsigned>(dtr));
     if (rts >= 0 && rts <= 3)
         com.state.setRtsControl(static_cast<unsigned>(rts));
-    // A byte-size list without selection keeps the size as it was, like the other lists:
-    // its selection + 4 would be 3 bits, which no line sends.
-    if (byteSize >= 0 && byteSize <= 4)
+    if (byteSize >= -1 && byteSize <= 4)
         com.state.ByteSize = static_cast<uint8_t>(byteSize + 4);
     if (parity >= 0 && parity < 4)
         com.state.Parity = kParityOfSelection[parity];

@@ -7,7 +7,6 @@
 #include "framework/obj.h"
 #include "windows/kernel.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace vuvived {
@@ -29,18 +28,6 @@ const char* const kCaselle[11] = {
 };
 
 const char* const kFiltro = "File configurazione porta *.cfp|*.cfp|";
-
-// The settings block of a .cfp file: false when the file cannot be read or holds less
-// than one whole block.
-bool leggiBlocco(const char* percorso, SettingsBlock& blocco)
-{
-    FILE* f = std::fopen(percorso, "rb");
-    if (!f)
-        return false;
-    const size_t letti = std::fread(blocco.data(), 1, blocco.size(), f);
-    std::fclose(f);
-    return letti == blocco.size();
-}
 
 void aggiungiModello()
 {
@@ -158,21 +145,20 @@ void SerialCom::EditDlg::Salva()
 
 void SerialCom::EditDlg::Leggi()
 {
-    // The file is read on its own rather than opened for writing as well: a name typed
-    // for a file that does not exist would otherwise leave an empty file behind, and an
-    // empty or short file would fill the lists with half of a block. Either one is "a file
-    // that cannot be opened".
-    const CString scelto = OpenFileDialog(this, kFiltro, "", nullptr);
-    if (scelto.GetLength() == 0)
-        return;
-    SettingsBlock blocco{};
-    if (!leggiBlocco(scelto.c_str(), blocco)) {
-        CObj::ShowError(CString("Impossibile aprire il file"));
+    ChFile file;
+    if (!file.OpenWithDialog(this, "File configurazione porta *.cfp", "cfp", nullptr, nullptr)) {
+        if (file.GetPath().GetLength() > 0)  // a file was chosen and did not open
+            CObj::ShowError(CString("Impossibile aprire il file"));
         return;
     }
+    // The object's settings copied aside, the file's block over them (a short file changes
+    // them only as far as it goes), the lists filled from it; the object itself takes the
+    // file only through OK.
+    SettingsBlock blocco = com_->Save();
+    file.Read(blocco.data(), static_cast<int>(blocco.size()));
+    file.Close();
     SerialCom letto;
     letto.Load(blocco);
-    // The file reaches the lists only; the object takes it through OK.
     SerialComDialogModel m;
     m.Fill(letto);
     Riempi(m);

@@ -85,7 +85,7 @@ bool VuvivedDll::CaricaImpostazioni(vuvived::SerialCom& porta, const char* nome)
 {
     if (porta.LoadFromFile(nome))
         return true;
-    porta.Edit();  // a missing or damaged file: the settings dialog over the defaults
+    porta.Edit();  // a file that cannot be opened: the settings dialog over the defaults
     porta.SaveToFile(nome);
     return false;
 }
@@ -108,7 +108,8 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 {
     modoPedalometro = modo;
     // The stop flag set: a worker that runs ends at its next check as a stop ends it, and
-    // the ports are reopened once it has ended (never under a thread that reads them).
+    // the ports are reopened once it has ended: a descriptor closed under a thread that
+    // reads it may be reused by another file, which the thread would then read.
     FermaLavoro();
     AttendiFine();
     // The pedal meter's reader, when it runs, is not stopped by the opening: it is halted
@@ -394,11 +395,13 @@ bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
 {
     Notifica(PSTRMSG_AZZERAMENTO);
     if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15) {
-        // Mends two faults of a stop that comes during the zeroing: it would wait out the
-        // remaining tries and pauses (tries x pause, as long as the settings say, and a
-        // delete of the engine as long), and the operator who stopped the test would be
-        // told of a zeroing error the cells did not make. A stop cuts the pauses short and
-        // the test ends as stopped (1006), without the 1008 of a zeroing that was not done.
+        // A stop during the zeroing ends the test as stopped (1006). The stop interrupts the
+        // plate line (so that a stopped or killed worker ends within one read time-out, the
+        // kill being joined rather than forced): the cells not yet zeroed then fail, and a
+        // 1007 would tell the operator who stopped the test of a zeroing error the cells did
+        // not make, a plainly wrong result. The pauses between tries end at the stop for the
+        // same reason: waited out (tries x pause, as long as the settings say) they would
+        // hold a delete of the engine as long.
         Termina(Fermo() ? PSTRMSG_INTERROTTA : PSTRMSG_ERRORE_AZZERAMENTO);
         return false;
     }
@@ -786,6 +789,10 @@ int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, co
     if (!IngressoGemello(sp, data, count, s))
         return 0;
     datiRegistrati.Clear();
+    // The result block is reset at the start of every analysis: the analysis of supplied
+    // samples resets it here, at its start, before its trigger scan, so that samples in
+    // which no vehicle is found leave no results of an earlier analysis behind. (The test
+    // thread resets it when the vehicle is detected, its analysis starting there.)
     vuvived::azzeraRisultati(risultati);
     const int n = datiIn.Count();
     const auto cerca = [&](int da, int a, int b) {

@@ -1,6 +1,7 @@
 #include "framework/obj.h"
 
 #include "framework/cstring.h"
+#include "windows/winwidget.h"
 
 #include <atomic>
 #include <climits>
@@ -14,7 +15,7 @@ namespace {
 
 void stderrSink(int kind, const char* caption, const char* text)
 {
-    const char* what = kind == MessageInfo ? "info" : "error";
+    const char* what = kind == MessageInfo ? "info" : kind == MessagePlain ? "message" : "error";
     std::fprintf(stderr, "vuvived %s [%s]: %s\n", what, caption ? caption : "", text ? text : "");
     std::fflush(stderr);
 }
@@ -31,7 +32,12 @@ MessageSink setMessageSink(MessageSink sink)
 
 void showMessage(int kind, const char* caption, const char* text)
 {
-    currentSink.load()(kind, caption ? caption : "", text ? text : "");
+    // The library's texts are UTF-8 literals or Windows-1252 bytes (a file name, a control's
+    // text): the sink is promised UTF-8, so the latter are converted, or the box would show
+    // replacement characters for every accented letter.
+    const QByteArray c = toQt(caption ? caption : "").toUtf8();
+    const QByteArray t = toQt(text ? text : "").toUtf8();
+    currentSink.load()(kind, c.constData(), t.constData());
 }
 
 } // namespace kvr

@@ -19,6 +19,7 @@ namespace kvr {
 enum MessageKind : int {
     MessageError = 0,       // error box: icon error, topmost, task-modal, OK
     MessageInfo = 1,        // information box: icon information, topmost, OK
+    MessagePlain = 2,       // plain box: no icon, OK
 };
 
 using MessageSink = void (*)(int kind, const char* caption, const char* text);

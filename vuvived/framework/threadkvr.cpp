@@ -40,7 +40,9 @@ Threadkvr::Handle Threadkvr::StartTread()
 {
     std::unique_lock own(owner_);
     if (running_) {
-        // One object runs one thread at a time; the running one keeps going.
+        // One object runs one thread at a time; the running one keeps going. A second
+        // thread over it would take its place in this object and leave the first one
+        // without an owner: never stopped nor joined, still running the object's work.
         own.unlock();
         ShowError("Threadkvr::StartTread() - ::CreateThread() Fallito");
         return 0;

@@ -186,28 +186,23 @@ float CPFunction::Evaluate(float x)
     if (!hasSum)
         return EvalParens(tokens, x);
     TokenizeSum();
-    // The index is truncated after every step: a step below 1 would never move it, so the
-    // sum would not end.
-    if (!valid || !(sumStep >= 1))
+    if (!valid)
         return nan();
-    double j = std::trunc(static_cast<double>(sumFrom));
-    // Every term is a whole evaluation: past MaxTerms terms the caller would wait for
-    // minutes. The terms are counted as the index moves, so a long range with a long step
-    // (som(1,1000000,100) has 10000 terms) is summed; a range that even the longest move
-    // of the index (the step rounded up) cannot cover in MaxTerms terms ends at once. The
-    // index runs in double, so a large index still moves where a float one would stick.
-    if ((static_cast<double>(sumTo) - j) / std::ceil(static_cast<double>(sumStep)) + 1 > MaxTerms)
-        return nan();
+    // The index runs in single precision like every value of the formula and is truncated
+    // after every step. A step that does not move it (below 1, not positive, or too small
+    // for the index's precision beyond 2^24) would never end the sum: the evaluation ends
+    // there, outside the model.
+    float j = std::trunc(sumFrom);
     float sum = 0;
-    int terms = 0;
     while (j <= sumTo) {
-        if (++terms > MaxTerms)
-            return nan();
         if (sumIndexSlot >= 0)
-            constants[sumIndexSlot] = static_cast<float>(j);
+            constants[sumIndexSlot] = j;
         partialCount = 0;
         sum += EvalParens(sumTokens, x);
-        j = std::trunc(j + static_cast<double>(sumStep));
+        const float next = std::trunc(j + sumStep);
+        if (!(next > j))
+            return nan();
+        j = next;
     }
     return sum;
 }

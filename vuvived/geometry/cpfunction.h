@@ -16,13 +16,10 @@
 // 2+3) is 5 and 1)+(2 is 3.
 //
 // Formulas outside the model evaluate to NaN: more than 32 constant letters or 23 groups,
-// a token text over 79 characters, a number over 79 characters, an incomplete som(), a
-// summation step below 1 or more than MaxTerms terms.
-//
-// Why som() is capped: its index is truncated to a whole number after every step, so a
-// step below 1 (or not positive) never moves it and the sum would never end; and each
-// term is a whole evaluation of the formula, so a bound such as 1e9 would keep the
-// caller's thread busy for minutes. 100000 terms stay well under a second.
+// a token text over 79 characters, a number over 79 characters, an incomplete som(), or a
+// summation whose step does not move its index (the index is truncated to a whole number
+// after every step, so a step below 1 never moves it, nor does any step once the single-
+// precision index is too large for it to change).
 
 #include "framework/cstring.h"
 
@@ -34,7 +31,6 @@ public:
     static constexpr int MaxGroups = 23;
     static constexpr int MaxPartials = 198;
     static constexpr int MaxText = 79;
-    static constexpr int MaxTerms = 100000;
 
     CPFunction();
     virtual ~CPFunction();

@@ -177,8 +177,10 @@ void CCGraphWin::CopyFrom(const CCGraphWin& other)
     if (&other == this)
         return;
     // This window's own graphics stay under its own ownership bit, and only the other
-    // window's are kept apart as borrowed: taking the other's flags without 0x0400 would
-    // leave every graphic this window owns, and every one added later, never deleted.
+    // window's are kept apart as borrowed. Mends a leak: taking the other's flags without
+    // 0x0400 would leave every graphic this window owns (its adders gave them up to it),
+    // and every one added later, never deleted; keeping 0x0400 for the other's would
+    // delete them twice, here and in their own window.
     view_.SetFlags((other.view_.Flags() & ~FlagOwns) | (view_.Flags() & FlagOwns));
     view_.SetSnap(other.view_.Snap());
     style_ = other.style_;

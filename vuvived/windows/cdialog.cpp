@@ -304,7 +304,7 @@ int CDialog::CreateDlg(const char* resourceName)
     if (!hwnd) {
         destroyed_ = true;
         CString text = CString("Classe : ") + className_ + ",  " + "Titolo : " + title_ + ",  ";
-        kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CDialog::Create(void)", text.c_str());
+        kvr::showMessage(kvr::MessagePlain, "FINESTRA NON CREATA CDialog::Create(void)", text.c_str());
         return 0;
     }
     hwnd_ = hwnd;

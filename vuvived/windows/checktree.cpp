@@ -129,9 +129,7 @@ void TreeViewListkvr::Refill(int id)
         dialog_->OnTreeEmpty(dialog_->GetItem(id), id);
         return;
     }
-    // No item is selected until the control reports one: taking item 0 as selected would let
-    // a toggle before any selection flip the first item, which the user never chose.
-    e->items->Select(-1);
+    e->items->Select(0);
     const auto& items = e->items->Items();
     for (size_t i = 0; i < items.size(); ++i)
         e->handles.push_back(InsertItem(id, items[i].name.c_str(), items[i].level, static_cast<int>(i),
@@ -227,7 +225,7 @@ int TreeViewListkvr::GetSelected(int id) const
         return e->items->GetSelected();
     const HTREEITEM h = Selected(id);
     if (!h)
-        return -1;
+        return 0;  // the number a filled tree starts with
     TVITEMA tv{};
     tv.mask = TVIF_HANDLE | TVIF_PARAM;
     tv.hItem = h;

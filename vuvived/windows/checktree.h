@@ -48,7 +48,8 @@ public:
     bool SetSelectedText(int id, const char* text);
     // Flips the selected check item and its image; false when there is none.
     bool ToggleSelected(int id);
-    // The item number of the selected item: -1 when none, 0 for an unknown tree.
+    // The item number of the selected item (0 once the tree is filled, until the control
+    // reports another); 0 for an unknown tree.
     int GetSelected(int id) const;
     // Writes every item's value into the caller's variable.
     void ApplyValues(int id);

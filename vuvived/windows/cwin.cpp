@@ -174,11 +174,11 @@ int CWin::CreateUnder(HWND parentHwnd, bool byHandle)
     if (!hwnd) {
         if (byHandle) {
             CString text = CString("Classe : ") + className_ + ",  " + "Titolo : " + title_ + ",  ";
-            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(HWND)", text.c_str());
+            kvr::showMessage(kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(HWND)", text.c_str());
         } else {
             CString text("Classe : <%s>, Titolo <%s>, Istanza <%p>, ResIst <%p>", className_.c_str(),
                          title_.c_str(), instance_, kvr::kernel().GetResourceInstance());
-            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(void)", text.c_str());
+            kvr::showMessage(kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(void)", text.c_str());
         }
         return 0;
     }

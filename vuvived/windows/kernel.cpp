@@ -108,6 +108,20 @@ CString fromQt(const QString& text, bool singleByte)
     return CString(libraryBytes(text, singleByte).constData());
 }
 
+QByteArray windows1252Bytes(const QString& text)
+{
+    return libraryBytes(text, true);
+}
+
+namespace {
+
+bool asciiOnly(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
 void GivenText::Take(const char* text)
 {
     bytes = QByteArray(text ? text : "");
@@ -117,14 +131,20 @@ void GivenText::Take(const char* text)
 
 QByteArray GivenText::Back(const QString& now) const
 {
-    if (now == shown)
+    // A text nobody changed comes back byte for byte when it is Windows-1252 already (or
+    // plain ASCII). Any other text comes back in Windows-1252, whatever it was given in:
+    // the library's texts are Windows-1252 (help files, documents, the files it writes),
+    // and a text typed into a control that had held plain ASCII, or a text given as UTF-8,
+    // came back as UTF-8, two bytes for one accented letter, which the help editor stored
+    // as such and its popup then showed as two letters.
+    if (now == shown && (singleByte || asciiOnly(bytes)))
         return bytes;
     QString t = now;
     if (crlf) {
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
-    return libraryBytes(t, singleByte);
+    return windows1252Bytes(t);
 }
 
 QFont toQFont(const FontSpec& spec, QFont f)
@@ -317,8 +337,9 @@ void addVerticalScrollBar(WinWidget* w)
     });
 }
 
-// wParam of a button-down message: the left button alone as 1 (what the handlers have
-// always seen), the right and middle buttons with the Shift and Ctrl flags.
+// wParam of a button-down message: the left button alone as 1 (MK_LBUTTON; no left-button
+// handler of the library reads key flags), the right and middle buttons with the Shift and
+// Ctrl flags.
 WPARAM buttonFlags(const QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
@@ -412,6 +433,10 @@ bool WinWidget::event(QEvent* e)
             focusChanged(e->type() == QEvent::FocusIn, this);
         return QWidget::event(e);
     } catch (...) {
+        // A fault mended: nothing else in the library catches its allocation failure (the
+        // int it throws) or any other exception, and one that left a handler here would
+        // cross Qt's event loop, which does not carry exceptions and ends the program. It
+        // is caught at the window's event, reported, and the message counts as handled.
         CObj::ShowError(CString("Eccezione nella gestione di un messaggio della finestra"));
         return true;
     }
@@ -711,8 +736,12 @@ void WinWidget::keyPressEvent(QKeyEvent* e)
     }
     if (!inner) {
         LRESULT handled = dispatch(this, WM_KEYDOWN, vk, 0);
-        if (!destroyed && !e->text().isEmpty())
-            handled |= dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+        // The character as its Windows-1252 byte (a character the code page lacks as '?'),
+        // the byte an edit takes back with WM_CHAR.
+        if (!destroyed && !e->text().isEmpty()) {
+            const int b = toWindows1252(e->text().at(0));
+            handled |= dispatch(this, WM_CHAR, static_cast<unsigned char>(b > 0 ? b : '?'), 0);
+        }
         // A key a window took for itself does not travel on to the window around it.
         if (handled && route == Route::Window) {
             e->accept();
@@ -1000,6 +1029,11 @@ LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             return controlProc(w, msg, wParam, lParam);
         }
     } catch (int code) {
+        // A fault mended: the library throws its allocation failure (the int 4443) and
+        // lets it unwind through every object on the way, and nothing else in it catches
+        // it. Every message of the library's windows comes through here from Qt's event
+        // loop, which does not carry exceptions: one that crossed it would end the
+        // program. It is caught here and reported, and the message's result is 0.
         CObj::ShowError(CString("Errore %d nella gestione del messaggio %u", code, msg));
     } catch (...) {
         CObj::ShowError(CString("Eccezione nella gestione del messaggio %u", msg));
@@ -1062,11 +1096,15 @@ QVariant givenBytes(LPARAM lParam)
 }
 QByteArray itemBytes(const QString& shown, const QVariant& given)
 {
+    // As a control's text (GivenText::Back): as added while the item shows it and it is
+    // Windows-1252 or ASCII, else in Windows-1252.
     if (!given.isValid())
-        return shown.toUtf8();
+        return windows1252Bytes(shown);
     const QByteArray bytes = given.toByteArray();
     bool singleByte = false;
-    return toQt(bytes.constData(), &singleByte) == shown ? bytes : libraryBytes(shown, singleByte);
+    return toQt(bytes.constData(), &singleByte) == shown && (singleByte || asciiOnly(bytes))
+               ? bytes
+               : windows1252Bytes(shown);
 }
 
 LRESULT copyOut(const QByteArray& bytes, WPARAM capacity, LPARAM buffer)
@@ -1290,7 +1328,7 @@ LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, L
         tv->pszText = text;
         tv->cchTextMax = capacity;
         if ((mask & TVIF_TEXT) && text && capacity > 0)
-            copyOut(item->text(0).toUtf8(), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
+            copyOut(windows1252Bytes(item->text(0)), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
         return 1;
     }
     case TVM_SETITEMA: {
@@ -1420,7 +1458,7 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         return copyOut(libraryText(), wParam, lParam);
     case WM_CHAR:
         // As the edit's style takes it; a read-only edit takes no character.
-        typeIntoEdit(inner, w->style, QChar(static_cast<char16_t>(wParam & 0xFF)));
+        typeIntoEdit(inner, w->style, fromWindows1252(static_cast<unsigned char>(wParam & 0xFF)));
         return 0;
     case WM_SETFONT: {
         if (const FontSpec* spec = fontSpec(reinterpret_cast<HFONT>(wParam))) {
@@ -2527,7 +2565,7 @@ int KVR::Start(HINSTANCE instance, const char* iconName)
 ATOM KVR::Register(HINSTANCE instance, ClassInfo info, const char* namelessText)
 {
     if (info.name.empty()) {
-        kvr::showMessage(kvr::MessageError, "", namelessText);
+        kvr::showMessage(kvr::MessagePlain, "", namelessText);  // a plain box, without caption
         return 0;
     }
     const std::string key =

@@ -77,7 +77,10 @@ int askQuestion(HWND owner, const char* text, const char* caption, unsigned type
     if (QuestionHook hook = questionHook.load())
         return hook(caption ? caption : "", text ? text : "", type);
     if (!guiThread()) {
-        showMessage(MessageError, caption, text);
+        // Reported as the box it stands for: an error or a warning as an error, a question
+        // or a box without icon as a plain box.
+        const unsigned icon = type & 0xF0;
+        showMessage(icon == MB_ICONERROR || icon == MB_ICONWARNING ? MessageError : MessagePlain, caption, text);
         return unanswered;
     }
     WinWidget* parent = WinWidget::from(owner);

@@ -29,16 +29,19 @@ QString toQt(const char* text, bool* singleByte = nullptr);
 // code page lacks becomes '?').
 QByteArray libraryBytes(const QString& text, bool singleByte);
 CString fromQt(const QString& text, bool singleByte = false);
+// Qt text as Windows-1252 bytes, the encoding of every text a control gives back (a
+// character the code page lacks becomes '?').
+QByteArray windows1252Bytes(const QString& text);
 // One Windows-1252 byte as a character, and back (-1: the code page lacks it).
 QChar fromWindows1252(unsigned char c);
 int toWindows1252(QChar c);
 
 // The text last given to a window or control, kept so that its text is given back in the
-// library's bytes as they came: unchanged, byte for byte; changed by the user, in the
-// encoding it came in (a Windows-1252 text stays single-byte) and with CR LF line ends
-// when it had them. A Windows edit control hands back the bytes it was given; Qt's
-// controls hold characters, and reading them back as UTF-8 would turn an accented
-// Windows-1252 text that nobody touched into another one.
+// library's bytes: a Windows-1252 (or ASCII) text that nobody changed, byte for byte; any
+// other text in Windows-1252, with CR LF line ends when it had them. A Windows edit
+// control hands back the bytes it was given; Qt's controls hold characters, and reading
+// them back as UTF-8 would turn an accented Windows-1252 text that nobody touched into
+// another one.
 struct GivenText {
     QByteArray bytes;
     QString shown;  // what the control showed once it had the text

@@ -314,31 +314,47 @@ TEST(HelpFile, SavingASectionKeepsTheOthersByteForByte)
 
 TEST(HelpFile, AFileThatDoesNotSplitIntoSectionsKeepsItsBytes)
 {
-    // A file whose last block is cut off does not split into sections. A section it lacks
-    // is appended; a section followed by a whole block gets its block replaced, the bytes
-    // around it kept; a name with no whole block behind it is not written over.
-    const std::string damaged = "Beta" + block({{2, "b"}}).substr(0, 10);
+    // A file whose last block is cut off does not split into sections; help confirmed in
+    // the editor is written all the same. A section it lacks is appended; a section followed by a whole block gets its block replaced, the bytes
+    // around it kept; a name with a block cut short behind it gets the new block written
+    // behind it, over the bytes there as far as the block reaches.
     const std::string alpha = "Alpha" + block({{1, "a"}});
+    const std::string damaged = "Beta" + block({{2, "b"}}).substr(0, 10);
+    const std::string longer = block({{2, std::string(40, 'x')}}).substr(0, 40);  // 24 bytes of its text
+    const std::string gamma = block({{3, "c"}});                                     // 17 bytes
     struct Case {
         const char* section;
-        bool saved;
+        std::string file;
         std::string after;
     };
     const Case cases[] = {
-        {"Gamma", true, alpha + damaged + "Gamma" + block({{3, "c"}})},
-        {"Alpha", true, "Alpha" + block({{1, "a"}, {3, "c"}}) + damaged},
-        {"Beta", false, alpha + damaged},
+        {"Gamma", alpha + damaged, alpha + damaged + "Gamma" + gamma},
+        {"Alpha", alpha + damaged, "Alpha" + block({{1, "a"}, {3, "c"}}) + damaged},
+        {"Beta", alpha + damaged, alpha + "Beta" + gamma},
+        {"Beta", alpha + "Beta" + longer, alpha + "Beta" + gamma + longer.substr(gamma.size())},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.section);
-        writeBytes("damaged.dat", alpha + damaged);
+        SCOPED_TRACE(c.section + std::string(" in ") + std::to_string(c.file.size()) + " bytes");
+        writeBytes("damaged.dat", c.file);
         CContextHelpManager m;
+        RecordingView view;
+        m.SetView(&view);
+        ScriptedEditor runner;
+        m.SetEditorRunner(&runner);
         m.Load(path("damaged.dat"), c.section);
-        m.SetHelp(3, CString("c"));
-        EXPECT_EQ(m.SaveHelpFile(), c.saved);
+        // Help asked for control 3, then typed into the editor and confirmed.
+        CContextHelpManager::HelpInfo info{3, 0, 0};
+        m.HandleMessage(CContextHelpManager::MsgHelp, 0, reinterpret_cast<intptr_t>(&info));
+        runner.script = [](ContextHelpManagerDialog& e) {
+            e.Init();
+            e.m_ctl.body = "c";
+            e.OnOk();
+            return 1;
+        };
+        MessageCapture messages;
+        m.EditHelp(CContextHelpManager::EditorCode);
+        EXPECT_TRUE(messages.messages().empty());  // no "Impossibile scrivere il file di help"
         EXPECT_EQ(readBytes("damaged.dat"), c.after);
-        if (!c.saved)
-            continue;
         CContextHelpManager back;  // the help reads the section back from where it went
         ASSERT_EQ(back.Load(path("damaged.dat"), c.section), 1);
         EXPECT_STREQ(back.GetHelp(3).c_str(), "c");

@@ -310,6 +310,51 @@ TEST_F(DialogHelp, TheEditorsOkWithNothingEditedKeepsWindows1252EntriesAndTheFil
     EXPECT_EQ(f.readAll().toStdString(), bytes);
 }
 
+TEST_F(DialogHelp, AnAccentedTextTypedIntoTheEditorIsStoredInWindows1252)
+{
+    // An entry of plain ASCII gets an accented text typed behind it: one byte for the
+    // letter in the manager and in the help file, and the popup shows the letter again.
+    const QString file = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("Digitato32hlp.dat");
+    HelpDialog d;
+    EXPECT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 0);  // not there yet
+    d.SetContextHelp(101, CString("Vedi"));
+    CContextHelpManager& m = d.ContextHelp();
+    QString popupAfter;
+    bound(d);
+    whenShown("About", [&](HWND e) {
+        auto* body = qtControl<QPlainTextEdit>(e, 102);
+        ASSERT_NE(body, nullptr);
+        body->moveCursor(QTextCursor::End);
+        for (const QChar c : QString::fromUtf8(" è qui")) {  // typed on the keyboard
+            QKeyEvent key(QEvent::KeyPress, c == u'\u00e8' ? Qt::Key_Egrave : Qt::Key(c.toUpper().unicode()),
+                          Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(body, &key);
+        }
+        click(e, 11);  // OK
+    });
+    whenModal(d, [&] {
+        press(d, 101, Qt::Key_F1);
+        later([&] {
+            rightClickPopup(m, Qt::ShiftModifier);  // runs the editor
+            press(d, 101, Qt::Key_F1);              // the help once more
+            later([&] {
+                QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+                if (auto* shown = w ? w->findChild<QPlainTextEdit*>() : nullptr)
+                    popupAfter = shown->toPlainText();
+                d.End(1);
+            }, 20);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(std::string(m.GetHelp(101).c_str()), "Vedi \xE8 qui");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("Vedi \xE8 qui")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("\xC3\xA8"));
+    EXPECT_EQ(popupAfter, QString::fromUtf8("Vedi è qui"));
+}
+
 TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)
 {
     // The editor's "tmp.obj" goes to the kernel's folder: the test's own.

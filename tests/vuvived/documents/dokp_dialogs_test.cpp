@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -190,7 +192,10 @@ TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
     DokpStampaDocDialog dialog;
     dialog.printerSource = [] { return std::vector<std::string>{"Laser", "Ink"}; };
     std::vector<std::string> shown;
-    dialog.propertiesShower = [&shown](const std::string& p, CWin&) { shown.push_back(p); };
+    dialog.propertiesShower = [&shown](const std::string& p, QPrinter&, CWin&) {
+        shown.push_back(p);
+        return false;
+    };
     whenShown("Stampa Documento", [&](HWND h) {
         EXPECT_TRUE(qtControl<QRadioButton>(h, 201)->isChecked());
         EXPECT_TRUE(qtControl<QCheckBox>(h, 206)->isChecked());
@@ -236,7 +241,10 @@ TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
     // Without printers the button does nothing and the printer is the default one.
     DokpStampaDocDialog none;
     none.printerSource = [] { return std::vector<std::string>{}; };
-    none.propertiesShower = [&shown](const std::string& p, CWin&) { shown.push_back(p); };
+    none.propertiesShower = [&shown](const std::string& p, QPrinter&, CWin&) {
+        shown.push_back(p);
+        return true;
+    };
     whenShown("Stampa Documento", [&](HWND h) {
         click(h, 11);
         click(h, IDOK);
@@ -274,6 +282,51 @@ TEST_F(DokpDialogs, PrintDialogPrintsTheOddPages)
     EXPECT_FALSE(d->PrintDialog(nullptr));
     EXPECT_FALSE(QFile::exists(pdf));
 #endif
+}
+
+TEST_F(DokpDialogs, ThePrintersPropertiesReachThePrint)
+{
+    // "Proprietà" sets the selected printer up (the system's page set-up stands behind it;
+    // here A5 landscape is chosen there, or the choice is cancelled); the job printed from
+    // the dialog's OK comes out on the paper chosen for the printer it goes to, otherwise
+    // on the document's page (A4 portrait).
+    struct Case {
+        const char* what;
+        bool confirmed;
+        int printerAfter;  // the printer chosen after the properties were set
+        const char* mediaBox;
+    };
+    const Case cases[] = {
+        {"A5 landscape confirmed", true, 0, "0 0 595.000000 420.000000"},
+        {"cancelled", false, 0, "0 0 595.000000 842.000000"},
+        {"set for another printer", true, 1, "0 0 595.000000 842.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = fixedDocument();
+        d->Printf("pagina 1");
+        const QString pdf = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("proprieta.pdf");
+        QFile::remove(pdf);
+        d->SetPrintOutputFile(CString(pdf.toLocal8Bit().constData()));
+        DokpStampaDocDialog dialog;
+        dialog.printerSource = [] { return std::vector<std::string>{"Laser", "Ink"}; };
+        dialog.propertiesShower = [&c](const std::string&, QPrinter& printer, CWin&) {
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+            return c.confirmed;
+        };
+        whenShown("Stampa Documento", [&](HWND h) {
+            click(h, 11);  // "Proprietà" of "Laser"
+            choose(h, 210, c.printerAfter);
+            click(h, IDOK);
+        });
+        ASSERT_TRUE(d->PrintDialog(nullptr, dialog));
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch box =
+            QRegularExpression("/MediaBox \\[([0-9. ]+)\\]").match(QString::fromLatin1(f.readAll()));
+        ASSERT_TRUE(box.hasMatch());
+        EXPECT_EQ(box.captured(1).toStdString(), c.mediaBox);
+    }
 }
 
 } // namespace

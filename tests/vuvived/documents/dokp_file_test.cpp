@@ -1,4 +1,4 @@
-// The document file: version 7 written, versions 1 to 7 read, damaged files refused.
+// The document file: version 7 written, every version up to 7 read, damaged files refused.
 #include "dokp_fixture.h"
 #include "../messages.h"
 
@@ -231,12 +231,13 @@ TEST(DokpFile, AnEmptyDocumentWritesZeroCounts)
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), (Bytes{0xE8, 0xBC, 0x02, 0, 7, 0, 0, 0}));
 }
 
+// Version 0 (no version of its own) reads as the oldest layout, that of version 1.
 TEST(DokpFile, OldVersionsLoadWhatTheyHold)
 {
     QImage image(16, 16, QImage::Format_RGB888);
     image.fill(Qt::green);
     ASSERT_TRUE(image.save(QString::fromStdString(home("back.bmp"))));
-    for (int version = 1; version <= 7; ++version) {
+    for (int version = 0; version <= 7; ++version) {
         SCOPED_TRACE(version);
         writeAll(home("old.dkp"), oldFile(version).b);
         auto d = fixedDocument();

@@ -200,6 +200,31 @@ TEST(DokpMarkup, AppendingKeepsTheOperandsOfFieldsThatLookLikeAnImage)
     EXPECT_EQ(Bytes(all.begin() + own, all.end()), expected);
 }
 
+TEST(DokpMarkup, ADocumentAppendedToItselfIsDoubled)
+{
+    // The text grows while it is read: longer than the buffer's growth step, so that its
+    // storage must move, with an image whose command keeps its index (the image is this
+    // document's own) and a field.
+    const QString dir = qEnvironmentVariable("TARVISK_HOME");
+    QImage image(4, 4, QImage::Format_RGB888);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(dir + "/self.bmp"));
+    Dokpkvr d;
+    ASSERT_TRUE(d.AddImage(0, 0, 10, 10, 0, (dir + "/self.bmp").toLocal8Bit().constData()));
+    for (int i = 0; i < 1000; ++i)
+        d.Printf("$bs;riga %d $!K13;$b;\n", i);
+    ASSERT_GT(d.GetText().GetLength(), d.GetText().GetGrowthStep());
+    const Bytes once = bytesOf(d.GetText());
+    d.AppendText(d);
+    Bytes twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(bytesOf(d.GetText()), twice);
+    EXPECT_EQ(d.GetImageCount(), 1);
+    int x, y, w, h, v, index = -2;
+    ASSERT_EQ(d.ReadImageBlock(static_cast<int>(once.size()), x, y, w, h, v, index), 25);
+    EXPECT_EQ(index, 0);
+}
+
 TEST(DokpMarkup, LinksGiveTheFirstPage)
 {
     Dokpkvr d;

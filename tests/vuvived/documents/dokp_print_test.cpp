@@ -53,7 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"2 x4", 0x10 | 3, 2, 10, {2, 2, 4, 4}},
                       OrderCase{"9-99999999999", 0x10 | 3, 1, 10, {9, 10}},
                       OrderCase{"", 0x20 | 3, 0, 3, {}},  // no copies: nothing
-                      OrderCase{"2", 0x10 | 3, -1, 3, {}}));
+                      OrderCase{"2", 0x10 | 3, -1, 3, {}},
+                      OrderCase{"2", 0x10 | 3, 1200, 3, std::vector<int>(1200, 2)}));
+
+// Any number of copies is printed as asked, the order held as the selection and its count.
+TEST(DokpPrintSequence, ManyCopiesCostNoMoreThanOne)
+{
+    DokpPrintJob job;
+    job.range = "2,3";
+    job.flags = 0x10 | 3;
+    job.copies = 2000000000;
+    const dokp::PrintSequence uncollated = dokp::printSequence(job, 3);
+    EXPECT_EQ(uncollated.size(), 4000000000LL);
+    EXPECT_EQ(uncollated.page(1999999999), 2);
+    EXPECT_EQ(uncollated.page(2000000000), 3);
+    job.flags |= 0x40;
+    const dokp::PrintSequence collated = dokp::printSequence(job, 3);
+    EXPECT_EQ(collated.page(3999999998), 2);
+    EXPECT_EQ(collated.page(3999999999), 3);
+}
 
 QString run(const QString& program, const QStringList& args)
 {
@@ -94,10 +112,17 @@ TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
         EXPECT_TRUE(text.contains(QRegularExpression(QString("(^|\\s)%1(\\s|$)").arg(expected[i])))) << text.toStdString();
     }
     EXPECT_TRUE(run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}).contains(QString::fromUtf8("Prezzo € 5, qualità")));
-    // Nothing chosen: nothing printed.
+    // Nothing chosen: the request is done and nothing printed; no job, not even a blank sheet.
     job.flags = 0x10 | 3;
     job.range = "12";
-    EXPECT_FALSE(d->Print(job));
+    EXPECT_TRUE(d->Print(job));
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\b")));
+    // As many copies as asked.
+    job.range = "4";
+    job.copies = 1001;
+    EXPECT_TRUE(d->Print(job));
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1001\\b")));
+    EXPECT_TRUE(run("pdftotext", {"-f", "1001", "-l", "1001", pdf, "-"}).contains("Body of page 4"));
 }
 
 TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
@@ -340,6 +365,8 @@ TEST(DokpPrint, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
     ASSERT_EQ(messages.size(), 1u);
     // The name is the default printer's, the last one tried: here there is none.
     EXPECT_EQ(messages[0].caption, "ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL a =   ''  ''");
+    EXPECT_EQ(messages[0].kind, kvr::MessagePlain);  // a plain box, OK button
+    EXPECT_EQ(messages[0].text, "");
     EXPECT_EQ(d->GetZoom(), 1.0);
 }
 
