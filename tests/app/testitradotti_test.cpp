@@ -37,6 +37,7 @@
 #include "testutil.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -248,6 +249,33 @@ bool eValore(const QString& form, const QString& controllo, const QString& testo
     return false;
 }
 
+// Whether the application is at rest: since its event loop last waited for events, only
+// the walk's own observers have run. Their look then comes from the loop itself, not from
+// inside a form's work that lets events run.
+class Quiete : public QObject {
+public:
+    Quiete()
+    {
+        QApplication::instance()->installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { aRiposo = true; });
+    }
+    ~Quiete() override { QApplication::instance()->removeEventFilter(this); }
+    Quiete(const Quiete&) = delete;
+    Quiete& operator=(const Quiete&) = delete;
+
+    bool aRiposo = false;
+    QSet<QObject*> osservatori;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent*) override
+    {
+        if (!osservatori.contains(watched))
+            aRiposo = false;
+        return false;
+    }
+};
+
 // ---- the walk ----
 
 struct Banco {
@@ -283,6 +311,7 @@ protected:
     const QByteArray m_home = qgetenv("TARVISK_HOME");
     const QString m_corrente = QDir::currentPath();
 
+    Quiete quiete;
     // The walk in progress.
     Rilievo* rilievo = nullptr;
     bool segnaVoci = false;
@@ -379,10 +408,10 @@ protected:
     }
 
     // Watches the next modal window (one opened after this call): its texts are recorded at
-    // every look, from the moment it is translated, until they have stayed the same for a
-    // while; then `azione` runs on it (to open what it opens) and it is closed, unless
-    // `azione` closed it. A window whose captions are never all translated is looked at
-    // after two seconds all the same.
+    // each look from its idle loop, from the moment it is translated, until they have stayed
+    // the same for a while; then `azione` runs on it (to open what it opens) and it is
+    // closed, unless `azione` closed it. A window whose captions are never all translated is
+    // looked at after two seconds all the same.
     void quando(std::function<void(QDialog*)> azione)
     {
         struct Stato {
@@ -396,6 +425,8 @@ protected:
         stato->prima = QApplication::activeModalWidget();
         auto* t = new QTimer;
         t->setInterval(10);
+        quiete.osservatori.insert(t);
+        QObject::connect(t, &QTimer::destroyed, [this, t] { quiete.osservatori.remove(t); });
         QObject::connect(t, &QTimer::timeout, [this, t, stato, azione] {
             auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!stato->w) {
@@ -412,14 +443,20 @@ protected:
             // A window opened over it has the operator's eyes.
             if (w != stato->w)
                 return;
+            // A look from the window's own loop, idle: not from inside its work (its
+            // translation lets events run between its rows, its waits let them run too). A
+            // window whose work never rests (a reading loop) is looked at from inside it
+            // after three seconds.
+            if (!quiete.aRiposo && stato->aperta.elapsed() < 3000)
+                return;
             if (!segnaVoci && !tradotta(w) && stato->aperta.elapsed() < 2000)
                 return;
-            guarda(w);
             QStringList testi;
             for (const Testo& x : testiMostrati(w))
                 testi << x.controllo + x.testo;
             stato->stabili = testi == stato->ultimo ? stato->stabili + 1 : 0;
             stato->ultimo = testi;
+            guarda(w);
             if (stato->stabili < 5 || stato->aperta.elapsed() < 200)
                 return;
             t->stop();
