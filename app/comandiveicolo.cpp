@@ -6,6 +6,7 @@
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "common/helpers.h"
+#include "platform/applicazione.h"
 #include "platform/fileutil.h"
 #include "store/dm.h"
 #include "vehicle/nordiva.h"
@@ -32,7 +33,7 @@ int linguaConfigurata()
 bool esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
 {
     bool ok = false;
-    comandoProtetto(f, [&] { ok = form.exec() == QDialog::Accepted; });
+    comandoProtetto(f, [&] { ok = platform::eseguiModale(form) == QDialog::Accepted; });
     return ok;
 }
 
@@ -124,7 +125,7 @@ SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f)
 {
     TFORMDIRVEICOLI elenco(contestoForm(f), &f);
     SCELTAPRENOTAZIONE scelta;
-    scelta.confermata = elenco.exec() == QDialog::Accepted;
+    scelta.confermata = platform::eseguiModale(elenco) == QDialog::Accepted;
     scelta.protocollo = elenco.PROTOCOLLO;
     scelta.tipo = elenco.TIPOVEICOLO;
     scelta.file = elenco.FILEPRENOTAZIONE;
@@ -185,12 +186,12 @@ bool apriInserimentoParametro(TFORMINIZIALE& f)
         form.protocollo = f.PROTOCOLLO;
         leggiVeicoloNordiva(f);
         form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
-        form.exec();
+        platform::eseguiModale(form);
     });
 }
 
 void apriArchivio(TFORMINIZIALE& f)
 {
     TFORMARCHIVIOVEICOLI archivio(contestoForm(f), &f);
-    archivio.exec();
+    platform::eseguiModale(archivio);
 }

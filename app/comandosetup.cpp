@@ -1,6 +1,7 @@
 // The SETUP command of the service menu: the configuration form, then the confirmed
 // configuration applied to the program state, the board clients and the main form.
 #include "app/attivazione.h"
+#include "platform/applicazione.h"
 #include "app/configurazione.h"
 #include "app/formbootloader.h"
 #include "app/formconfigurazione.h"
@@ -45,11 +46,11 @@ void TFORMINIZIALE::SETUPClick()
             imp.traduci = [this](const QString& s) { return TRADUCI(s); };
             imp.traduciForm = [this](QWidget* w) { Imposta_lingua_programma(w); };
             TformBootloader f(imp, parent);
-            f.exec();
+            platform::eseguiModale(f);
         };
         TFORMCONFIGURAZIONE form(*this, *DM, store(), cypress, servizi);
         form.CARICA_CONFIGURAZIONE();
-        if (form.exec() != QDialog::Accepted || !form.SALVA_CONFIGURAZIONE()) {
+        if (platform::eseguiModale(form) != QDialog::Accepted || !form.SALVA_CONFIGURAZIONE()) {
             FormActivate();
             return;
         }

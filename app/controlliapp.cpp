@@ -3,6 +3,7 @@
 // controls' results go to the configuration row.
 
 #include "app/controlliapp.h"
+#include "platform/applicazione.h"
 
 #include "app/forminiziale.h"
 #include "app/servizimaschera.h"
@@ -68,8 +69,8 @@ void apriControlli(TFORMINIZIALE& f, int modo)
         servizi.salva(colonne);
     };
     // It opens maximised by itself (over the screen, whether or not a window manager
-    // maximises it); exec() shows it modal.
-    form.exec();
+    // maximises it), shown modal.
+    platform::eseguiModale(form);
 }
 
 void apriDiagnosiRulli(TFORMINIZIALE& f)
@@ -79,6 +80,6 @@ void apriDiagnosiRulli(TFORMINIZIALE& f)
     ServiziControlli servizi(f);
     TFORMDIAGNOSIRULLI form(f, servizi, *f.cypress, &f);
     // It opens maximised by itself (over the screen, whether or not a window manager
-    // maximises it); exec() shows it modal.
-    form.exec();
+    // maximises it), shown modal.
+    platform::eseguiModale(form);
 }

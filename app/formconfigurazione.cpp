@@ -7,6 +7,7 @@
 #include "app/formtestconnessione.h"
 #include "common/helpers.h"
 #include "instruments/connectscheda.h"
+#include "platform/applicazione.h"
 #include "platform/clock.h"
 #include "platform/dialogosopra.h"
 #include "platform/dialogs.h"
@@ -187,10 +188,11 @@ TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, Paramet
             return;
         TtestConnessioneForm f(*m_scheda, *this, *m_impianto, this);
         f.traduci = m_servizi.traduci;
+        f.traduciForm = m_servizi.traduciForm;
         f.MODELLOPFR = modello;
         if (m_servizi.traduciForm)
             m_servizi.traduciForm(&f);
-        f.exec();
+        platform::eseguiModale(f);
         sos = f.NUMSERIESOS;
         der = f.NUMSERIEDER;
     };
@@ -363,7 +365,11 @@ void TFORMCONFIGURAZIONE::buildUi()
         auto* riga = new QHBoxLayout;
         riga->addWidget(e);
         riga->addWidget(b);
-        fc->addRow(didascalia, riga);
+        // The caption is the label of its box, so that the form's translation reaches it
+        // through the box's name.
+        auto* l = new QLabel(didascalia, mctc);
+        l->setBuddy(e);
+        fc->addRow(l, riga);
         QLineEdit* bersaglio = e;
         connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
     };

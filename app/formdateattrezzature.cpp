@@ -21,7 +21,10 @@ TFORM_INFORMAZIONI_APPARECCHIATURE::TFORM_INFORMAZIONI_APPARECCHIATURE(QWidget* 
     // full-screen configuration form, it shows centred over it, so centred on the screen.
     setWindowTitle("Informazioni apparecchiature");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Informazioni apparecchiature", this));
+    // The title label, named for the form's translation.
+    auto* titolo = new QLabel("Informazioni apparecchiature", this);
+    titolo->setObjectName("LBINFORMAZIONIAPPARECCHIATURE");
+    layout->addWidget(titolo);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     QLineEdit** campi[] = {&EDDATAMESSAINSERVIZIO, &EDDATAULTINTERVENTO, &EDDATAPENULTMANUTENZIONE,

@@ -61,9 +61,17 @@ void TFORMERRORIFORMALI::showEvent(QShowEvent* event)
 
 void TFORMERRORIFORMALI::FormShow()
 {
+    // Every text of the dialog in the configured language (its caption, the detail labels,
+    // the button and the headings); the rows are the formal check's own messages, which
+    // stay the network's Italian texts.
+    if (m_contesto.traduciForm)
+        m_contesto.traduciForm(this);
     TABERRORI->setSortingEnabled(false);
-    TABERRORI->setHorizontalHeaderLabels(
-        {"File Misura", "Sezione", "Entry", "Valore Entry", "Errore", "Riga errore", "Causa Errore", ""});
+    QStringList intestazioni;
+    for (const char* t : {"File Misura", "Sezione", "Entry", "Valore Entry", "Errore", "Riga errore", "Causa Errore"})
+        intestazioni << m_contesto.tr(QString::fromLatin1(t));
+    intestazioni << QString();
+    TABERRORI->setHorizontalHeaderLabels(intestazioni);
     if (!ELENCOERRORI.isEmpty()) {
         const QList<RIGAERRORE> righe = RIGHE_ERRORI(ELENCOERRORI);
         TABERRORI->clearContents();

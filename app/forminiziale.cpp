@@ -30,8 +30,9 @@ QPushButton* menuButton(QWidget* parent, const char* name, const QString& captio
     b->setMinimumHeight(64);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet("QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }"
-                     "QPushButton:hover { background-color: rgb(0,106,213); }");
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
     return b;
 }
 
@@ -46,6 +47,14 @@ QFrame* menuPanel(QWidget* parent, const char* name, const QList<QPushButton*>& 
     }
     return panel;
 }
+
+// Shares of the window's height (of their sum) of the title row, the menu's title, the
+// menu, the background picture and the version line.
+constexpr int kQuotaIntestazione = 8;
+constexpr int kQuotaTitoloMenu = 8;
+constexpr int kQuotaMenu = 54;
+constexpr int kQuotaSfondo = 24;
+constexpr int kQuotaVersione = 5;
 
 } // namespace
 
@@ -78,6 +87,9 @@ void TFORMINIZIALE::buildUi()
     setCentralWidget(central);
     auto* layout = new QVBoxLayout(central);
 
+    // The window is laid out in proportion to its height: the title row, the menu's title,
+    // the menu, the picture and the version line each take their share, and each caption's
+    // font follows its label's height (adattaCarattereEtichetta).
     auto* header = new QHBoxLayout;
     LOGOORVANE = new QLabel(central);
     LOGOORVANE->setObjectName("LOGOORVANE");
@@ -87,28 +99,28 @@ void TFORMINIZIALE::buildUi()
     LOGOBRENVIK->setPixmap(disegnaLogo("BRENVIK"));
     TITOLO = new QLabel(central);
     TITOLO->setObjectName("TITOLO");
+    TITOLO->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     TITOLO2 = new QLabel(central);
     TITOLO2->setObjectName("TITOLO2");
     // A long model description is shortened to the room the window leaves (whole in its
     // tooltip) instead of widening the window.
     TITOLO2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    TITOLO2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    TITOLO2->installEventFilter(this);
+    TITOLO2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     header->addWidget(LOGOORVANE);
     header->addWidget(LOGOBRENVIK);
     header->addStretch(1);
     header->addWidget(TITOLO);
     header->addWidget(TITOLO2, 3);
-    layout->addLayout(header);
+    layout->addLayout(header, kQuotaIntestazione);
 
     TITOLO_MENU = new QLabel("Menu Principale", central);
     TITOLO_MENU->setObjectName("TITOLO_MENU");
     TITOLO_MENU->setAlignment(Qt::AlignCenter);
+    TITOLO_MENU->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     QFont f = TITOLO_MENU->font();
-    f.setPointSize(f.pointSize() * 2);
     f.setBold(true);
     TITOLO_MENU->setFont(f);
-    layout->addWidget(TITOLO_MENU);
+    layout->addWidget(TITOLO_MENU, kQuotaTitoloMenu);
 
     Image2 = new QLabel(central);
     Image2->setObjectName("Image2");
@@ -148,16 +160,19 @@ void TFORMINIZIALE::buildUi()
     LbButton5 = menuButton(central, "LbButton5", "COEFFICIENTE R2 - (F5)");
     Panel3 = menuPanel(central, "Panel3", {LbButton3, LbButton2, LbButton4, USCITACONTROLLI, LbButton5});
 
-    layout->addWidget(Panel1, 2);
-    layout->addWidget(Panel2, 2);
-    layout->addWidget(Panel3, 2);
-    layout->addWidget(Image2, 1);
+    layout->addWidget(Panel1, kQuotaMenu);
+    layout->addWidget(Panel2, kQuotaMenu);
+    layout->addWidget(Panel3, kQuotaMenu);
+    layout->addWidget(Image2, kQuotaSfondo);
     Panel2->setVisible(false);
     Panel3->setVisible(false);
 
     LABELVERSIONE = new QLabel(central);
     LABELVERSIONE->setObjectName("LABELVERSIONE");
-    layout->addWidget(LABELVERSIONE);
+    LABELVERSIONE->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    layout->addWidget(LABELVERSIONE, kQuotaVersione);
+    for (QLabel* l : {TITOLO, TITOLO2, TITOLO_MENU, LABELVERSIONE})
+        l->installEventFilter(this);
 
     connect(SERVICE, &QPushButton::clicked, this, &TFORMINIZIALE::SERVICEClick);
     connect(USCITASERVICE, &QPushButton::clicked, this, &TFORMINIZIALE::USCITASERVICEClick);
@@ -174,6 +189,10 @@ void TFORMINIZIALE::showEvent(QShowEvent* event)
         if (!FormShow())
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         m_inStartup = false;
+        // The window had its size before the start-up set the captions' common percentage
+        // back to none (TEXTPERMIN 255): the captions of the menu on show are fitted again.
+        for (QPushButton* b : findChildren<QPushButton*>())
+            adattaCaratteriPulsanti(b);
         // The first activation follows the start-up also where no window manager makes the
         // window active (a screen that shows only the program).
         primaAttivazione();

@@ -211,6 +211,10 @@ public:
     static MappaCanali mappaCanaliAvvio(const QString& tipoImpianto, const QString& modello, bool nuovaAttrezzatura,
                                         const QString& latoLettura, int sx, int cx, int dx, int p);
 
+    // A caption's font height for its label of `dimensione`: 70 % of its height for a label
+    // wider than high, else 30 % of its width.
+    static int altezzaCarattere(QSize dimensione);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -239,6 +243,7 @@ private:
     bool datiAziendaliCompleti();
     bool datiProvaUfficialePresenti();
     void adattaCaratteriPulsanti(QPushButton* button);
+    void adattaCarattereEtichetta(QLabel* label);
     static int percentualeCarattere(const QPushButton& button);
     TKeypadServer* m_tastiera = nullptr;    // carries TheMsgVal
     TKeypadServer* m_tastiera2 = nullptr;   // carries TheMsgVal2

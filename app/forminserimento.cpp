@@ -8,6 +8,7 @@
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platetest/pianopiastre.h"
+#include "platform/applicazione.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -1250,11 +1251,16 @@ void TFORMINSERIMENTO::UTILIZZOGRUPPOASSIClick()
 
 void TFORMINSERIMENTO::Image2Click()
 {
-    {
-        TFORMRESPONSABILETECNICO tecnici(m_contesto, this);
-        tecnici.exec();
+    // An exception while the list is open or the operators are read again is swallowed:
+    // the entry form stays as it was.
+    try {
+        {
+            TFORMRESPONSABILETECNICO tecnici(m_contesto, this);
+            platform::eseguiModale(tecnici);
+        }
+        riempiTecnici();
+    } catch (const std::exception&) {
     }
-    riempiTecnici();
 }
 
 // ---- limits ----

@@ -81,6 +81,14 @@ void TtestConnessioneForm::mostra()
     panelNumeroSerie->setVisible(t.pannelloNumeroSerie);
 }
 
+void TtestConnessioneForm::traduciDopoApertura()
+{
+    // The opening's last step: the form in the configured language, its title and lines as
+    // the opening left them.
+    if (traduciForm)
+        traduciForm(this);
+}
+
 void TtestConnessioneForm::FormActivate()
 {
     m_test->MODELLOPFR = MODELLOPFR;
@@ -88,6 +96,7 @@ void TtestConnessioneForm::FormActivate()
     NUMSERIESOS = m_test->NUMSERIESOS;
     NUMSERIEDER = m_test->NUMSERIEDER;
     mostra();
+    traduciDopoApertura();
     m_eseguito = true;
 }
 
@@ -99,18 +108,25 @@ void TtestConnessioneForm::okButtonClick()
 
 void TtestConnessioneForm::ricercaBtnClick()
 {
+    const int aperture = m_test->aperture;
     m_test->ricerca();
     NUMSERIESOS = m_test->NUMSERIESOS;
     NUMSERIEDER = m_test->NUMSERIEDER;
     mostra();
+    // A search that found the instrument ran the opening again, which ends translated.
+    if (m_test->aperture != aperture)
+        traduciDopoApertura();
 }
 
 void TtestConnessioneForm::ricercaBtn2Click()
 {
+    const int aperture = m_test->aperture;
     m_test->ricercaSu();
     NUMSERIESOS = m_test->NUMSERIESOS;
     NUMSERIEDER = m_test->NUMSERIEDER;
     mostra();
+    if (m_test->aperture != aperture)
+        traduciDopoApertura();
 }
 
 void TtestConnessioneForm::done(int r)

@@ -25,6 +25,9 @@ public:
     QString NUMSERIESOS, NUMSERIEDER;
     // Translates the form's texts; unchanged when not set.
     std::function<QString(const QString&)> traduci;
+    // The form's translation (the configured language), run when its opening has shown its
+    // lines, as the last step of the opening.
+    std::function<void(QWidget*)> traduciForm;
 
     std::array<QLabel*, 7> labelRigo{};   // labelRigo1 .. labelRigo6 at 1..6
     QLabel* panelTitolo = nullptr;
@@ -49,6 +52,7 @@ protected:
 
 private:
     void mostra();
+    void traduciDopoApertura();
     std::unique_ptr<TestConnessione> m_test;
     bool m_eseguito = false;
     bool m_attivato = false;

@@ -2,6 +2,7 @@
 #include "app/chiusura.h"
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
+#include "platform/applicazione.h"
 #include "platform/functionkeys.h"
 #include "platform/owneractivation.h"
 #include "platform/instancelock.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv)
     if (!lock.tryAcquire())
         return 0;
 
-    QApplication app(argc, argv);
+    // An exception a handler throws in an open form is caught where the event is delivered
+    // (it closes that form and reaches the command that opened it), never past it.
+    platform::Applicazione app(argc, argv);
     chiudiSuSegnale(app);
     // The function keys a form names on its buttons act whatever control has the focus.
     platform::FunctionKeys::install();

@@ -12,6 +12,7 @@
 
 #include "store/dm.h"
 #include "common/helpers.h"
+#include "platform/applicazione.h"
 #include "platform/dialogs.h"
 #include "platform/functionkeys.h"
 
@@ -20,16 +21,19 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <cmath>
 
 namespace {
 
 // Main-panel buttons light up under the pointer; the others keep their colour.
+// The captions' bold font is the buttons' own (a font in a style sheet would take the place
+// of the size each caption is fitted to).
 const char* const kStileMenuPrincipale =
-    "QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }"
+    "QPushButton { background-color: rgb(0,64,128); color: white; }"
     "QPushButton:hover { background-color: rgb(0,106,213); }";
-const char* const kStileAltriMenu = "QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }";
+const char* const kStileAltriMenu = "QPushButton { background-color: rgb(0,64,128); color: white; }";
 
 // Smallest font percentage of a button caption: below it a caption is left to clip.
 constexpr int kPercentualeMinima = 5;
@@ -209,7 +213,7 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
     if (!errore.isEmpty()) {
         platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
         TFORMDATIAZIENDALI datiAziendali(this);
-        datiAziendali.exec();
+        platform::eseguiModale(datiAziendali);
         FormActivate();
         return;
     }
@@ -292,14 +296,54 @@ void TFORMINIZIALE::BTNARCHIVIOClick()
 bool TFORMINIZIALE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (auto* b = qobject_cast<QPushButton*>(watched))
+        if (auto* b = qobject_cast<QPushButton*>(watched)) {
             adattaCaratteriPulsanti(b);
-        else if (watched == Image2)
+        } else if (watched == Image2) {
             adattaSfondo();
-        else if (watched == TITOLO2)
-            adattaDescrizioneModello();
+        } else if (auto* l = qobject_cast<QLabel*>(watched)) {
+            adattaCarattereEtichetta(l);
+            if (l == TITOLO2)
+                adattaDescrizioneModello();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+int TFORMINIZIALE::altezzaCarattere(QSize dimensione)
+{
+    return static_cast<int>(std::nearbyint(dimensione.height() < dimensione.width() ? dimensione.height() * 70 / 100.0
+                                                                                    : dimensione.width() * 30 / 100.0));
+}
+
+// A caption's font follows its label: its height, from the top of the tallest letters to
+// the bottom of the lowest with the line's own leading (the font's line height), is 70 % of
+// the label's height (30 % of its width for a label taller than wide), recomputed whenever
+// the label changes size. Whether the label is wider than high is judged on its size after
+// the change: for a label scaled in proportion it is the same as before, and a label that
+// the layout first gave a narrow box would otherwise keep a font for a width it no longer
+// has.
+void TFORMINIZIALE::adattaCarattereEtichetta(QLabel* l)
+{
+    if (l->height() <= 0 || l->width() <= 0)
+        return;
+    QSize dimensione = l->size();
+    // The model code's label is as wide as its caption, which an empty or not yet fitted
+    // caption would make narrower than high: it stands in the title row, whose width it is
+    // judged by.
+    if (l == TITOLO && l->parentWidget())
+        dimensione.setWidth(std::max(dimensione.width(), l->parentWidget()->width()));
+    const int altezza = std::max(1, altezzaCarattere(dimensione));
+    QFont f = l->font();
+    // The pixel size whose line height is `altezza`, from the font's own proportion.
+    QFont campione = f;
+    campione.setPixelSize(100);
+    const int lineaCampione = std::max(1, QFontMetrics(campione).height());
+    int px = std::max(1, static_cast<int>(std::nearbyint(altezza * 100.0 / lineaCampione)));
+    f.setPixelSize(px);
+    while (px > 1 && QFontMetrics(f).height() > altezza)
+        f.setPixelSize(--px);
+    if (f != l->font())
+        l->setFont(f);
 }
 
 void TFORMINIZIALE::mostraSfondo(const QPixmap& sfondo)
@@ -353,7 +397,10 @@ int TFORMINIZIALE::percentualeCarattere(const QPushButton& b)
 
 void TFORMINIZIALE::adattaCaratteriPulsanti(QPushButton* button)
 {
-    if (button->height() <= 0 || button->width() <= 0)
+    // A button of a menu not on show (or one hidden) has no size of its own: the layout sizes
+    // it when its menu is shown, and its caption is fitted then. Measured now, it would set
+    // every caption to the size of a box nobody sees.
+    if (button->height() <= 0 || button->width() <= 0 || !button->isVisibleTo(this))
         return;
     const int percentuale = percentualeCarattere(*button);
     const bool nuovoMinimo = percentuale < TEXTPERMIN;

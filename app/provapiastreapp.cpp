@@ -2,6 +2,7 @@
 // run and to the plate-board client's wrappers, and the opener's contract.
 
 #include "app/provapiastreapp.h"
+#include "platform/applicazione.h"
 
 #include "app/contestoform.h"
 #include "app/forminiziale.h"
@@ -81,7 +82,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
             };
         }
         // The form opens maximised by itself, never below its design size.
-        form->exec();
+        platform::eseguiModale(*form);
         terminata = form->PROVATERMINATA();
     } catch (const std::exception& e) {
         // The program log TARVISK.LOG in the program folder, where the entry form and every

@@ -4,6 +4,7 @@
 // base, UK or Serbian edition's form (the Serbian one also runs the free single-axle test).
 
 #include "app/contestoform.h"
+#include "platform/applicazione.h"
 #include "app/forminiziale.h"
 #include "app/provapiastreapp.h"
 #include "app/provarulliapp.h"
@@ -130,7 +131,7 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
     try {
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, *servizi, paese, testLiberoAsse);
         // The form opens maximised by itself, never below its design size.
-        form->exec();
+        platform::eseguiModale(*form);
         if (terminata)
             *terminata = form->PROVATERMINATA();
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // parameter store, bench parameters, the calibration table and the drift ratios.
 
 #include "app/taraturaapp.h"
+#include "platform/applicazione.h"
 
 #include "app/forminiziale.h"
 #include "app/servizimaschera.h"
@@ -46,13 +47,13 @@ void apriTaratura(TFORMINIZIALE& f)
     ServiziTaratura servizi(f);
     TFORMTARATURAPIASTRE form(f, servizi, &f);
     form.tecnicoAbilitatoOrvane = true;
-    // It opens maximised by itself; exec() shows it modal.
-    form.exec();
+    // It opens maximised by itself, shown modal.
+    platform::eseguiModale(form);
 }
 
 void apriVistaPiastre(TFORMINIZIALE& f)
 {
     ServiziTaratura servizi(f);
     TFORMCALIBRAZIONEPIASTRE form(f, servizi);
-    form.exec();
+    platform::eseguiModale(form);
 }

@@ -164,6 +164,7 @@ QString TestConnessione::chiedi(const QString& a)
 
 void TestConnessione::apri()
 {
+    ++aperture;
     pannelloNumeroSerie = false;
     memorizzaDB = false;
 

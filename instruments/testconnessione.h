@@ -112,6 +112,9 @@ public:
     bool ricercaVisibile = false, ricerca2Visibile = false;
     bool ricercaAbilitata = true, ricerca2Abilitata = true;
     bool pannelloNumeroSerie = false;
+    // Openings run so far (the first one, and one after each search that found the
+    // instrument): the form translates itself after each.
+    int aperture = 0;
 
     // Called after each change the operator should see while the test runs.
     std::function<void()> aggiornato;

@@ -415,7 +415,17 @@ void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
 {
     m_inCorso = true;
     ++m_corse;
-    corsa();
+    try {
+        corsa();
+    } catch (...) {
+        // An exception out of the run (the application catches it and closes the form):
+        // the motors get their stop on the wire now, as on every way out of a run, and the
+        // form may close.
+        m_inCorso = false;
+        if (m_prova)
+            m_prova->fermaDopoEccezione();
+        throw;
+    }
     m_inCorso = false;
     // No close timer after a run that stopped: its F4 would end a test that never ran
     // (with generaFile=T signing and delivering a file of a vehicle never tested). A

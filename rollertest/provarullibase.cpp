@@ -990,6 +990,14 @@ bool TPROVARULLIBASE::fasiPrimaDellaFrenata()
     return PROVAPFRATTIVA;
 }
 
+void TPROVARULLIBASE::fermaDopoEccezione()
+{
+    // The exception may have come between a motor's start and its flag: the stop goes out
+    // whatever the flags say.
+    motoreSinistroInMovimento = motoreDestroInMovimento = true;
+    fineProva();
+}
+
 void TPROVARULLIBASE::fineProva()
 {
     if (cypress && cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen()

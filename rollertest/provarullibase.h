@@ -65,6 +65,9 @@ public:
     // After the run, whatever its end: motors stopped and, after an abort, the
     // connections closed and the form asked to close.
     virtual void fineProva();
+    // After an exception out of the run: the motors' stop on the wire whatever the flags
+    // say, then as fineProva.
+    void fermaDopoEccezione();
 
     // ---- phases ----
     virtual void COMMUTA_CANALE_PESO();

@@ -68,7 +68,9 @@ bool TCONTROLLI::pausa(int ms)
 
 void TCONTROLLI::attiva()
 {
-    chiusuraPasso();
+    // The keys only: the message line keeps its designed text ("Premere START per
+    // iniziare"), in the language the form's translation gave it.
+    m_vista.pulsanti({QString(), QStringLiteral("F2 - STOP"), QStringLiteral("F3 - START"), QStringLiteral("F4 - USCITA")});
 }
 
 void TCONTROLLI::chiusuraPasso()

@@ -20,6 +20,7 @@
 
 #include "engine/pstrnotify.h"
 
+#include <QScopeGuard>
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -571,6 +572,8 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
     if (m_inCorso || m_chiusa)
         return;
     m_inCorso = true;
+    // Also when an exception ends the reading: the form may close afterwards.
+    auto fine = qScopeGuard([this] { m_inCorso = false; });
     AVVIACALIBRAZIONE = true;
     m_riavvia = true;
     // F1 ends the running loop and asks for another connection step here, never from inside
@@ -596,6 +599,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
         if (m_p.cypress)
             m_p.cypress->stopFlag = true;
     }
+    fine.dismiss();
     m_inCorso = false;
     // Closed (F4, Esc, the library's zeroing error) while it read: the controller board's
     // line is released now that no request of the loop waits on it.

@@ -6,6 +6,7 @@
 #include "service/tastiform.h"
 #include "platform/functionkeys.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -68,13 +69,14 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
         g->addWidget(t, 0, 0, 1, 3);
         int riga = 1;
         if (intestazione) {
-            g->addWidget(didascaliaScalata(QStringLiteral("SX")), riga, 1);
-            g->addWidget(didascaliaScalata(QStringLiteral("DX")), riga, 2);
+            g->addWidget(didascaliaScalata(QStringLiteral("SX"), nullptr, nome + QStringLiteral("TitoloSX")), riga, 1);
+            g->addWidget(didascaliaScalata(QStringLiteral("DX"), nullptr, nome + QStringLiteral("TitoloDX")), riga, 2);
             ++riga;
         }
         for (const Riga& r : righe) {
+            // Named after its value, so that the form's translation reaches it.
             if (!r.didascalia.isEmpty())
-                g->addWidget(didascaliaScalata(r.didascalia), riga, 0);
+                g->addWidget(didascaliaScalata(r.didascalia, nullptr, QStringLiteral("LB") + r.sx), riga, 0);
             if (r.dx.isEmpty()) {
                 g->addWidget(etichetta(r.sx, r.testo), riga, 1, 1, 2);
             } else {
@@ -186,11 +188,13 @@ QLabel* TFORMCONTROLLI::etichetta(const QString& nome, const QString& testo)
     return l;
 }
 
-QLabel* TFORMCONTROLLI::didascaliaScalata(const QString& testo, QWidget* controllo)
+QLabel* TFORMCONTROLLI::didascaliaScalata(const QString& testo, QWidget* controllo, const QString& nome)
 {
     // A caption: all of them share one scale (Tag 0). The caption of a choice is the label
-    // of its box, so that the form translation finds it through the box's name.
+    // of its box, so that the form translation finds it through the box's name; any other
+    // caption has a name of its own, for the same translation.
     auto* l = new QLabel(testo);
+    l->setObjectName(nome);
     if (controllo) {
         l->setObjectName(QStringLiteral("LB") + controllo->objectName());
         l->setBuddy(controllo);
@@ -283,9 +287,12 @@ void TFORMCONTROLLI::tasto(int n)
             m_controlli.F3();
             break;
         }
-        m_inEsecuzione = true;
-        m_controlli.F3();
-        m_inEsecuzione = false;
+        {
+            // Also when an exception ends the control: the form may close afterwards.
+            m_inEsecuzione = true;
+            const auto fine = qScopeGuard([this] { m_inEsecuzione = false; });
+            m_controlli.F3();
+        }
         break;
     case 4: m_controlli.F4(); break;
     default: break;

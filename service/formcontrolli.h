@@ -52,7 +52,7 @@ protected:
 private:
     void tasto(int n);
     QLabel* etichetta(const QString& nome, const QString& testo);
-    QLabel* didascaliaScalata(const QString& testo, QWidget* controllo = nullptr);
+    QLabel* didascaliaScalata(const QString& testo, QWidget* controllo = nullptr, const QString& nome = {});
     void dimensionaPulsanti();
     void leggiScelte();
 

@@ -8,6 +8,7 @@
 #include "stato/programma.h"
 #include "platform/functionkeys.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -290,11 +291,14 @@ void TFORMDIAGNOSIRULLI::resizeEvent(QResizeEvent* e)
 void TFORMDIAGNOSIRULLI::esegui()
 {
     m_inCiclo = true;
-    m_diagnosi.attiva();
-    aggiorna();
-    m_diagnosi.esegui({});
-    m_diagnosi.scollega();
-    m_inCiclo = false;
+    {
+        // Also when an exception ends the cycle: the form may close afterwards.
+        const auto fine = qScopeGuard([this] { m_inCiclo = false; });
+        m_diagnosi.attiva();
+        aggiorna();
+        m_diagnosi.esegui({});
+        m_diagnosi.scollega();
+    }
     accept();
 }
 

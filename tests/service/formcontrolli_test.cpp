@@ -336,12 +336,12 @@ int pixel(const QWidget* w)
     return QFontInfo(w->font()).pixelSize();
 }
 
-// The captions of a panel (labels without a name) on show.
+// The captions of a panel (the labels of Tag 0, which share one scale) on show.
 QList<QLabel*> didascalie(QWidget& form)
 {
     QList<QLabel*> out;
     for (QLabel* l : form.findChildren<QLabel*>())
-        if (l->objectName().isEmpty() && l->isVisibleTo(&form) && l->property("Tag").toInt() == 0)
+        if (l->isVisibleTo(&form) && l->property("Tag").toInt() == 0)
             out << l;
     return out;
 }

@@ -1,3 +1,4 @@
+#include "platform/applicazione.h"
 #include "platform/owneractivation.h"
 
 #include <QApplication>
@@ -54,7 +55,8 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", home.path().toLocal8Bit());
     qunsetenv("TARVISK_PORTS");
     ::testing::UnitTest::GetInstance()->listeners().Append(new CartellaPerTest(home.path()));
-    QApplication app(argc, argv);
+    // As the program does: an exception of a handler is caught where the event is delivered.
+    platform::Applicazione app(argc, argv);
     // As the program does: a dialog closed gives the activation back to its owner.
     platform::OwnerActivation::install();
     // Under a locale with the decimal comma (scripts/test.sh), check that the C library
