@@ -967,8 +967,9 @@ void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
     // refuse to start without one. A test of another model belongs to the model change a
     // cancel undoes.
     // What a search of that test found stays with them: the program keeps talking to the
-    // address the boards answered at, and the parameter store keeps it for the next start,
-    // so that the version kept is always the one of the address kept.
+    // port and the address the boards answered at, and the configuration row and the
+    // parameter store keep them for the next start, so that the version kept is always the
+    // one of the port and address kept.
     QStringList lette;
     const bool modelloSalvato = modello == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString();
     if (modelloSalvato)

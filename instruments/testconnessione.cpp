@@ -362,6 +362,11 @@ void TestConnessione::ricerca(QStringList porte)
     if (!trovata(r, porta))
         return;
     m_link.setPorta(porta);
+    // Mends a fault: the version stored below is the found board's, so the port it answered
+    // on is stored with it, as its address is. Written into the port box alone, it would be
+    // lost when the configuration is cancelled: the program would go on talking to the old
+    // port and hold the version of a board it no longer reaches.
+    m_impianto.memorizzaPorta(porta);
     m_impianto.setIndirizzo(piastre ? Indirizzo::Vuvived : Indirizzo::Motori, indirizzo);
     m_impianto.setVerFirmware(r);
     m_impianto.caricaValoriDefault(MODELLOPFR);
@@ -403,6 +408,9 @@ void TestConnessione::ricercaSu()
     }
     if (!trovata(r, m_link.porta()))
         return;
+    // Mends a fault: the port the search found the board on is stored with its version and
+    // address, as RICERCA stores its own (the box may hold a port typed and not confirmed).
+    m_impianto.memorizzaPorta(m_link.porta());
     const QString a = indirizzo;
     // The entries of section "Indirizzi" the search found, in the order they are stored.
     QList<std::pair<QString, QString>> voci;

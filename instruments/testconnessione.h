@@ -53,6 +53,9 @@ public:
     virtual void setVerFirmware(const QString& testo) = 0;
     virtual QString numeroSerie() const = 0;
     virtual void setNumeroSerie(const QString& testo) = 0;
+    // Columns PORTA and NUMPORTA of the configuration row: the port a search found the
+    // boards on ("COM3"), posted.
+    virtual void memorizzaPorta(const QString& porta) = 0;
     virtual void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) = 0;
     // The model's default parameters, every value reset.
     virtual void caricaValoriDefault(const QString& modello) = 0;

@@ -48,6 +48,22 @@ void ImpiantoProgramma::setVerFirmware(const QString& testo) { scriviColonna("VE
 QString ImpiantoProgramma::numeroSerie() const { return m_conf.fieldByName("NUMSERIE").asString(); }
 void ImpiantoProgramma::setNumeroSerie(const QString& testo) { scriviColonna("NUMSERIE", testo); }
 
+void ImpiantoProgramma::memorizzaPorta(const QString& porta)
+{
+    // The port's number as the configuration stores it: the characters after the first
+    // three ("COM12" gives 12), -1 when nothing follows. A name whose remainder is no number
+    // is not stored at all, so that the two columns never name two different ports.
+    const QString resto = porta.mid(3);
+    bool ok = resto.isEmpty();
+    const int numero = ok ? -1 : resto.toInt(&ok);
+    if (!ok) {
+        logErrore("Porta non salvata: " + porta);
+        return;
+    }
+    scriviColonna("PORTA", porta);
+    scriviColonna("NUMPORTA", QString::number(numero));
+}
+
 void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
 {
     if (!(m_conf.edit() && m_conf.fieldByName(colonna).setAsString(testo) && m_conf.post())) {

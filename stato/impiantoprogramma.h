@@ -27,6 +27,7 @@ public:
     void setVerFirmware(const QString& testo) override;
     QString numeroSerie() const override;
     void setNumeroSerie(const QString& testo) override;
+    void memorizzaPorta(const QString& porta) override;
     void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override;
     void caricaValoriDefault(const QString& modello) override;
 

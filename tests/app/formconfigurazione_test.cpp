@@ -833,12 +833,13 @@ TEST_F(Configurazione, EscInTheFirmwareUpdateKeepsTheFormAndItsEdits)
     EXPECT_EQ(conf("NUMPORTA"), "4");
 }
 
-// A plate board that answers at 71 where the program has 2: "RICERCA" (every port) or
-// "RICERCA SU" (the chosen port) of the connection test finds it, and the form is then
-// confirmed, cancelled, or cancelled by Esc in the test. Each way the program, the parameter
-// store and the configuration row keep the address found and the version read there
-// together, and the next connection to the plate board, the plate test's start, talks to 71
-// at once.
+// A plate board that answers at 71 on COM3 where the program has 2 on COM1: "RICERCA"
+// (every port) of the connection test finds it, or "RICERCA SU" on COM3 typed into the port
+// box before the test; the form is then confirmed, cancelled, or cancelled by Esc in the
+// test. Each way the program, the parameter store and the configuration row keep the port
+// and the address found and the version read there together, and the next connection to
+// the plate board, the plate test's start on the port the configuration gives, talks to 71
+// on COM3 at once.
 TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
 {
     enum class Uscita { Conferma, Annulla, EscNelTest };
@@ -856,17 +857,19 @@ TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
     };
     form->cypress = new TconnectScheda(form.get());
     form->cypress->logFolder = home;
-    benchsim::ControllerBoardLine& linea = linee->linea("COM1");
-    linee->scheda("COM1", 71, "P71#55501@");
+    benchsim::ControllerBoardLine& configurata = linee->linea("COM1");   // nobody there
+    benchsim::ControllerBoardLine& linea = linee->linea("COM3");
+    linee->scheda("COM3", 71, "P71#55501@");
     for (const Caso& k : casi) {
         SCOPED_TRACE(k.nome);
         form->TIPOSCHEDA = 1;
         form->TIPOPFR = 0;
         form->INDIRIZZOVUVIVED = "2";
         parametri->writeEntryValue("Indirizzi", "Indirizzovuvived", "2");
-        config({{"TIPOPFR", "K2250 EF"}, {"VERFIRMWARE", "P2"}, {"NUMSERIE", "55501"}});
+        config({{"TIPOPFR", "K2250 EF"}, {"VERFIRMWARE", "P2"}, {"NUMSERIE", "55501"}, {"PORTA", "COM1"},
+                {"NUMPORTA", 1}});
         struct Visto {
-            QString trovata, casella;
+            QString trovata, casella, porta;
             int risultato = -1;
         } v;
         quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
@@ -880,8 +883,11 @@ TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
                         t->okButton->click();
                 },
                 [](TtestConnessioneForm* t) { return t->eseguito() && t->ricercaBtn->isVisibleTo(t); });
+            if (k.suPorta)
+                c->CBPORTA1->setEditText("COM3");
             c->testConnessioneBtn->click();
             v.casella = c->indirizzi[3].second->text();
+            v.porta = c->CBPORTA1->currentText();
             if (k.uscita == Uscita::Conferma)
                 c->OKBTN->click();
             else if (k.uscita == Uscita::Annulla)
@@ -892,17 +898,22 @@ TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
         EXPECT_EQ(v.trovata, "SCHEDA MASTER VERSIONE: P71");
         EXPECT_EQ(v.risultato, k.uscita == Uscita::Conferma ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(v.casella, "71") << "the form's box of the plate address";
+        EXPECT_EQ(v.porta, "COM3") << "the form's port box";
         EXPECT_EQ(form->INDIRIZZOVUVIVED, "71");
         EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzovuvived", "?"), "71");
         EXPECT_EQ(conf("VERFIRMWARE"), "P71");
+        EXPECT_EQ(conf("PORTA"), "COM3");
+        EXPECT_EQ(conf("NUMPORTA"), "3");
 
         // The next connection to the plate board, the plate test's start on the line it
-        // opens: the board is asked at 71 at once, never at 2.
+        // opens at the port of the configuration: the board is asked at 71 on COM3 at once,
+        // never at 2, and the old port is not opened.
         linea.clearRequests();
+        configurata.clearRequests();
         {
             const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(*form);
             TFORMPROVAPIASTRE piastre(*form, *servizi);
-            form->cypress->settaCom(115200, QStringLiteral("\\\\.\\COM1"));
+            form->cypress->settaCom(115200, QStringLiteral("\\\\.\\COM%1").arg(servizi->CONFIGURAZIONE.NUMPORTA));
             form->cypress->connettiSeriale();
             EXPECT_EQ(piastre.prova().versioniEIndirizzi(), "P71#55501@");
             form->cypress->disconnettiSeriale();
@@ -912,6 +923,7 @@ TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
             if (r.letter == 'V')
                 indirizzi << r.address;
         EXPECT_EQ(indirizzi, QList<int>{71});
+        EXPECT_TRUE(configurata.requests().isEmpty());
     }
 }
 

@@ -292,6 +292,9 @@ TEST_F(Connessione, RollerSearchFindsTheBoardOnItsOnlyPort)
     EXPECT_EQ(t->captionRicerca2, "RICERCA SU COM3");
     EXPECT_EQ(conf("VERFIRMWARE"), "R5");
     EXPECT_EQ(conf("NUMSERIE"), "2468");
+    // The port found is stored with the version read there.
+    EXPECT_EQ(conf("PORTA"), "COM3");
+    EXPECT_EQ(conf("NUMPORTA"), "3");
     EXPECT_FALSE(t->ricercaVisibile);
 }
 
@@ -315,6 +318,8 @@ TEST_F(Connessione, SearchOnTheChosenPortStoresThePlateAddresses)
     EXPECT_EQ(store->readEntryValue("Indirizzi", "IndirizzopiastreDX", "?"), "8");
     EXPECT_EQ(t->righe[1], "SCHEDA MASTER VERSIONE: P9");
     EXPECT_EQ(conf("VERFIRMWARE"), "P9");
+    EXPECT_EQ(conf("PORTA"), "COM1");
+    EXPECT_EQ(conf("NUMPORTA"), "1");
 }
 
 // A search that finds the boards stores the address they answered at in the parameter

@@ -37,7 +37,7 @@ struct Link final : LinkConfigurazione {
 // A roller plant kept in memory.
 struct Impianto final : ImpiantoTestConnessione {
     int tipo = 1;
-    QString motori = "1", firmware, serie;
+    QString motori = "1", firmware, serie, porta;
     int tipoPfr() const override { return tipo; }
     void setTipoPfr(int t) override { tipo = t; }
     bool multivuvived() const override { return false; }
@@ -51,6 +51,7 @@ struct Impianto final : ImpiantoTestConnessione {
     void setVerFirmware(const QString& t) override { firmware = t; }
     QString numeroSerie() const override { return serie; }
     void setNumeroSerie(const QString& t) override { serie = t; }
+    void memorizzaPorta(const QString& p) override { porta = p; }
     void writeEntryValue(const QString&, const QString&, const QString&) override {}
     void caricaValoriDefault(const QString&) override {}
 };
