@@ -228,10 +228,6 @@ const Valore kValori[] = {
      "the controls form's keys, set after its translation, as its run-time texts are, as written"},
     {"prova", "message", "Referto provafreni archiviato con successo\\.",
      "the plate test's F2 message, shown as written (its run-time texts are translated only where said)"},
-    // Being mended on another branch: the titles and captions of the pending bookings and
-    // of the archive.
-    {"TFORMDIRVEICOLI", "QLabel", "Veicoli in attesa", "the pending bookings' title (another branch)"},
-    {"TFORMARCHIVIOVEICOLI", "", ".*", "the archive's captions (another branch)"},
 };
 
 bool eValore(const QString& form, const QString& controllo, const QString& testo)
