@@ -875,14 +875,19 @@ void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_
 
 void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
 {
-    // Mends a hang: the press that stops the reading here came through the reading's own
-    // loop (it waits beneath this handler), so waiting for that loop to end would never
-    // end. The flag is cleared, the caller's board work goes on between two of the
-    // loop's rounds, and the loop ends at its next check.
+    // The reading is stopped through its START/STOP button's own work: the calibration copy
+    // taken again, and for the roller reading the second for the board and the switch to
+    // the inputs of the channel now chosen, which the zeroing or the write that follows
+    // then works on. Mends a hang: the press that stops the reading here came through the
+    // reading's own loop (it waits beneath this handler), so waiting for that loop to end
+    // would never end; the caller's board work goes on between two of the loop's rounds,
+    // and the loop ends at its next check.
     if (!LETTURAPESO)
         return;
-    LETTURAPESO = false;
-    avvioStop->setText(QStringLiteral("START [F4]"));
+    if (avvioStop == letturaCanaleRulliBtn)
+        letturaCanaleRulliBtnClick();
+    else
+        AVVIOSTOPMISURAClick();
 }
 
 void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,

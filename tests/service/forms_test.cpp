@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -556,6 +557,50 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
         EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
     }
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
+}
+
+// The brake channel chosen while the weight reading runs, then its zero pressed: the
+// reading is stopped through its START/STOP button, whose work switches the board to the
+// chosen channel's brake inputs a second after the press, so the zero taken is the brake
+// cell's, not the weight cell's the reading had the board on.
+TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
+{
+    TabellaRulli tabella(QStringLiteral("formrullizerocanale"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    board1.config().gruppoA[1].zero = 900;
+    board1.config().gruppoB[1].zero = 200;
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), 0);   // "Peso"
+    qint64 premuto = -1;
+    clk.schedule(clk.nowMs() + 1500, [&] {
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+        QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);   // "Freno sinistro"
+        platform::DialogScript dialoghi;
+        dialoghi.answer(QMessageBox::Yes);
+        form.taraCanaleBtn->click();   // the channel's reset enables its zero
+        premuto = clk.nowMs();
+        form.zeroPesoRulliBtn->click();
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(premuto, 0);
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    // After the press: the switch to the brake inputs a second later, then the readings of
+    // the zeroing.
+    QList<benchsim::ReceivedRequest> dopo;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= premuto)
+            dopo << r;
+    ASSERT_FALSE(dopo.isEmpty());
+    EXPECT_EQ(dopo.first().letter, 'C');
+    EXPECT_EQ(dopo.first().data, QByteArray("B"));
+    EXPECT_GE(dopo.first().atMs - premuto, 1000);
+    EXPECT_EQ(c->zeri[3], 200) << "the zero of the weight cell the reading was on";
 }
 
 // A roller reading leaves the board a second after its START before it switches the
