@@ -302,17 +302,23 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
     // The plate library's engine goes with the view.
     if (m_p.ConnectPiatsre)
         m_p.ConnectPiatsre->vuvived.DeleteDll();
+    if (m_p.cypress)
+        m_p.cypress->stopFlag = true;
+    // While the reading runs, a request of it may be waiting on the board line: the lines
+    // are released as the loop ends (FormActivate), never under the request. Mends a port
+    // closed under a pending request, whose wait would go on reading a closed device.
+    if (!m_inCorso)
+        scollega();
+    QDialog::done(r);
+}
+
+void TFORMCALIBRAZIONEPIASTRE::scollega()
+{
+    // The board line, then the pedal meter's.
+    if (m_p.cypress)
+        m_p.cypress->disconnettiSeriale();
     if (m_p.ConnectPed)
         m_p.ConnectPed->disconnettiSerialePedalometro();
-    if (m_p.cypress) {
-        m_p.cypress->stopFlag = true;
-        // While the reading runs, a request of it may be waiting on the line: the line is
-        // released as the loop ends (FormActivate), never under the request. Mends a port
-        // closed under a pending request, whose wait would go on reading a closed device.
-        if (!m_inCorso)
-            m_p.cypress->disconnettiSeriale();
-    }
-    QDialog::done(r);
 }
 
 void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
@@ -364,12 +370,13 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
-    // The pedal meter on its own line, by the rule of every form (pedometro.h): none without
-    // a pedal-force device (0), which mends a line taken from another device (the pedal port
-    // of a bench without a meter is a number left from an earlier set-up). A line that does
-    // not open is not noticed here.
-    if (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)
+    // The pedal meter on its own line once the plate electronics are reached, by the rule of
+    // every form (pedometro.h): none without a pedal-force device (0), which mends a line
+    // taken from another device (the pedal port of a bench without a meter is a number left
+    // from an earlier set-up). A line that does not open is not noticed here.
+    const auto pedometro = [this] {
         connettiPedometro(m_p.ConnectPed, m_s.CONFIGURAZIONE.TIPOPEDOMETRO, m_s.CONFIGURAZIONE.NUMPORTAPED);
+    };
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards on their own line.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
@@ -378,14 +385,18 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         // No version is asked of these boards: the plates count as there and the reading
         // runs; a line that did not open shows each plate's "-10000".
         RISP = 3;
+        pedometro();
         coloraDidascalie();
         return c != nullptr;
     }
     TconnectScheda* s = m_p.cypress;
-    // Another kind of board connects nothing and has nothing to read: the view stays as it
-    // is until it is closed, as a reading loop without reads would leave it.
-    if (m_p.TIPOSCHEDA != 1 || !s)
+    // Another kind of board connects nothing and has nothing to read: the captions take
+    // the outcome RISP keeps, and the view stays as it is until it is closed, as a reading
+    // loop without reads would leave it.
+    if (m_p.TIPOSCHEDA != 1 || !s) {
+        coloraDidascalie();
         return false;
+    }
     s->settaCom(m_p.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
     s->connettiSeriale();
     s->stopFlag = false;
@@ -448,6 +459,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
             }
         }
     }
+    pedometro();
     const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
     RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
     coloraDidascalie();
@@ -557,12 +569,15 @@ void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
     for (int i = 1; i <= 4 && AVVIACALIBRAZIONE; ++i) {
         const auto r = aperta ? m_piastre->leggi(i) : std::nullopt;
         const TPIASTRAMOSTRATA m = m_vista.aggiorna(i, r.has_value(), r ? r->first : 0, r ? r->second : 0);
+        // A plate that answered gives the totals of the four last weights; one without a
+        // reply leaves them as they are.
+        if (r)
+            mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
         for (QLabel* l : {valore[static_cast<std::size_t>(2 * i - 1)], valoreVerifica[static_cast<std::size_t>(2 * i - 1)]})
             l->setText(m.peso);
         for (QLabel* l : {valore[static_cast<std::size_t>(2 * i)], valoreVerifica[static_cast<std::size_t>(2 * i)]})
             l->setText(m.freno);
     }
-    mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
 }
 
 void TFORMCALIBRAZIONEPIASTRE::FormActivate()
@@ -597,10 +612,10 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
             m_p.cypress->stopFlag = true;
     }
     m_inCorso = false;
-    // Closed (F4, Esc, the library's zeroing error) while it read: the controller board's
-    // line is released now that no request of the loop waits on it.
-    if (m_chiusa && m_p.cypress)
-        m_p.cypress->disconnettiSeriale();
+    // Closed (F4, Esc, the library's zeroing error) while it read: the lines are released
+    // now that no request of the loop waits on them.
+    if (m_chiusa)
+        scollega();
 }
 
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()

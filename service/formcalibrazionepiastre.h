@@ -80,6 +80,8 @@ private:
     void ZEROSENSORIClick();
     void segna(QWidget* w, bool rispose);
     void log(const QString& testo, bool sempre);
+    // The closing's release of the controller board's line and the pedal meter's.
+    void scollega();
 
     TPROGRAMMA& m_p;
     TSERVIZITARATURA& m_s;

@@ -167,11 +167,42 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
+    // No plate answered: the totals were never given.
+    for (QLabel* l : {form.PESOANTKG, form.PESOANTN, form.PESOPOSKG, form.PESOPOSN, form.PESOTOTALEKG, form.PESOTOTALEN})
+        EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
     // Nothing of its own in the program log; the reading sends nothing on a line that is
     // not open, the zeroing does and finds it closed.
     EXPECT_FALSE(QFile::exists(p.EXE_DIR + "/error.log"));
     EXPECT_FALSE(inviatoPrima);
     EXPECT_TRUE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("ERRORE INVIO PORTA COM"));
+}
+
+// A kind of board that is neither the older plate boards nor the controller board connects
+// nothing: no line is opened, nothing is read, and the captions say that neither the plate
+// electronics nor the pedal meter is there.
+TEST(VistaPiastre, AnotherKindOfBoardConnectsNothingAndMarksBothInstrumentsMissing)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    TConnectPIASTRE piastre;
+    TconnectScheda scheda;
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 2;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("vistaaltrascheda"));
+    p.ConnectPiatsre = &piastre;
+    p.cypress = &scheda;
+    ServiziProva s;
+    s.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_EQ(form.RISP, 0);
+    EXPECT_EQ(form.giri(), 0u);
+    EXPECT_FALSE(piastre.com->isOpen());
+    EXPECT_FALSE(scheda.FCommPortDriver->isOpen());
+    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.PEDLAB1, form.PEDLAB2})
+        EXPECT_TRUE(l->styleSheet().contains("red")) << l->objectName().toStdString();
+    form.reject();
 }
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)

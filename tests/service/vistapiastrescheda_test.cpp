@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -250,13 +251,25 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
         bool aperta;
         const char* pedale1;
     } casi[] = {{0, false, "0"}, {1, true, "350"}, {3, true, "350"}, {2, false, "0"}};
+    // The board's version reply takes a while: the pedal meter's line is looked at while the
+    // request waits for it.
+    line.board(3)->setFault('V', benchsim::BoardFault::delay(100));
     for (const auto& k : casi) {
         SCOPED_TRACE(k.tipo);
         s.CONFIGURAZIONE.TIPOPEDOMETRO = k.tipo;
         ped.ped1 = ped.ped2 = 0;
+        line.clearRequests();
         bool apertaLeggendo = false;
+        std::optional<bool> apertaAllaVersione;
         {
             TFORMCALIBRAZIONEPIASTRE form(p, s);
+            std::function<void()> guarda = [&] {
+                if (line.count('V') > 0)
+                    apertaAllaVersione = ped.FCommPortDriverPed->isOpen();
+                else
+                    clk.scheduleIn(1, guarda);
+            };
+            clk.scheduleIn(0, guarda);
             clk.scheduleIn(2000, [&] {
                 apertaLeggendo = ped.FCommPortDriverPed->isOpen();
                 form.AVVIACALIBRAZIONE = false;
@@ -265,6 +278,8 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
             EXPECT_EQ(form.PEDVAL1->text(), k.pedale1);
             form.reject();
         }
+        // Its line is opened once the plate electronics have answered.
+        EXPECT_EQ(apertaAllaVersione, std::optional<bool>(false));
         EXPECT_EQ(apertaLeggendo, k.aperta);
         EXPECT_FALSE(ped.FCommPortDriverPed->isOpen());
     }
