@@ -595,8 +595,15 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
     while (AVVIACALIBRAZIONE && m_riavvia) {
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;
-        if (!connessione())
+        const bool leggi = connessione();
+        // A zeroing pressed while a request of the connection step waited is done now, and
+        // its connection step follows.
+        zeroInSospeso();
+        if (!leggi) {
+            if (m_riavvia)
+                continue;
             break;
+        }
         TCADENZA cadenza(periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
                                                                 QString::number(kPeriodoCicloPredefinitoMs))));
         cicloLettura(cadenza, [this] { return AVVIACALIBRAZIONE && !m_riavvia; }, [this] {
@@ -607,6 +614,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
                 giroDieciPiastre();
             else if (m_p.TIPOSCHEDA == 1)
                 giroScheda();
+            zeroInSospeso();
         });
         if (m_p.cypress)
             m_p.cypress->stopFlag = true;
@@ -627,6 +635,14 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     }
     if (m_p.TIPOSCHEDA != 1 || !m_p.cypress)
         return;
+    // Mends a press that did nothing: pressed while a request of the view waits for its
+    // reply, the zeroing would run inside that wait, where the board client refuses every
+    // request of its own (each channel's zeroing failing, a line in the log for every try).
+    // It is done once the request has returned, between two rounds of the reading.
+    if (m_p.cypress->richiestaInCorso()) {
+        m_zeroRichiesto = true;
+        return;
+    }
     if (m_p.NUMPIASTRETOT == 10) {
         for (int sw = 1; sw <= 20; ++sw) {
             const int hw = m_p.cypress->canaliHARDWARE[sw];
@@ -644,6 +660,14 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     m_riavvia = true;
     if (!m_inCorso)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMCALIBRAZIONEPIASTRE::zeroInSospeso()
+{
+    if (!m_zeroRichiesto || m_chiusa || !AVVIACALIBRAZIONE || (m_p.cypress && m_p.cypress->richiestaInCorso()))
+        return;
+    m_zeroRichiesto = false;
+    ZEROSENSORIClick();
 }
 
 void TFORMCALIBRAZIONEPIASTRE::resizeEvent(QResizeEvent* event)

@@ -1135,6 +1135,9 @@ void TFORMTARATURAPIASTRE::setRapporto(bool sx)
     }
     const double nuovoSX = sx ? *r.rapporto : m_s.CONFIGURAZIONE.RAPPORTOVOLTMM;
     const double nuovoDX = sx ? m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2 : *r.rapporto;
+    // The row first: mends a failure reported as success, a ratio that the configuration
+    // row did not take being shown and used for the rest of the session as if stored, and
+    // lost at the next start. Stored, the main form and the box take it.
     if (!m_s.salvaRapportiDeriva(nuovoSX, nuovoDX)) {
         messaggio(QStringLiteral("Errore durante il salvataggio del rapporto"));
         return;

@@ -202,6 +202,48 @@ TEST_F(VistaPiastreScheda, TenPlatesF2AndAReadingWithoutPlates)
     }
 }
 
+// F1 on a ten-plate bench pressed while a cell reading waits for its board's reply: the
+// twenty channels are zeroed once that reply is in, each at its first try, and the
+// connection step follows.
+TEST_F(VistaPiastreScheda, TenPlatesF1WhileARequestWaitsZeroesEveryChannel)
+{
+    for (int k = 1; k <= 10; ++k)
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+    scheda(35, QStringLiteral("PED 1.0"));
+    for (int k = 1; k <= 10; ++k)
+        line.board(2 + k)->config().replyDelayMs = 30;
+    p.NUMPIASTRETOT = 10;
+    p.FLAGDEBUG = true;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    qint64 premuto = -1;
+    std::function<void()> guarda = [&] {
+        if (form.giri() < 3 || !c->richiestaInCorso()) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuto = clk.nowMs();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+        clk.scheduleIn(20000, [&] { form.AVVIACALIBRAZIONE = false; });
+    };
+    clk.scheduleIn(1, guarda);
+    form.FormActivate();
+    ASSERT_GE(premuto, 0);
+    const QString errori = QString::fromLatin1(testutil::readFile(logs + "/error.log"));
+    EXPECT_FALSE(errori.contains(QLatin1String("Errore azzeramento canale"))) << errori.toStdString();
+    for (int sw = 1; sw <= 20; ++sw)
+        EXPECT_TRUE(errori.contains(QStringLiteral("Azzeramento canale %1 eseguito dopo 1 tentativi").arg(sw % 2 ? 1 : 2)))
+            << sw;
+    EXPECT_EQ(errori.count(QLatin1String("eseguito dopo 1 tentativi")), 20);
+    // The boards are asked for their versions again after the zeroing.
+    int versioni = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= premuto && r.letter == 'V')
+            ++versioni;
+    EXPECT_EQ(versioni, 11);
+    form.reject();
+}
+
 // On a ten-plate bench the selectors and the pedal force are navy while the boards are
 // asked for their versions; each then turns green, or red when its board does not answer.
 TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
