@@ -955,6 +955,10 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // A reading that runs already (beneath this press, in its wait) goes on by the flag.
     if (!LETTURAPESO || cicloContinuo)
         return;
+    // The reading keeps the channel, and the board, it started on. Mends a plainly wrong
+    // value: a channel chosen while it runs would be read on the inputs the board was
+    // switched to for the first (a brake channel on the weight inputs) and shown as its
+    // own; the chosen channel is read from the next START.
     TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
     const auto giro = [&] {
         const TLETTURARULLI r = lettore.leggi();

@@ -590,27 +590,34 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
 
-// The brake channel chosen while the weight reading runs, then its zero pressed: the
-// reading is stopped through its START/STOP button, whose work switches the board to the
-// chosen channel's brake inputs a second after the press, so the zero taken is the brake
-// cell's, not the weight cell's the reading had the board on.
+// The brake channel chosen while the weight reading runs: the reading goes on showing the
+// weight it started on (not the weight input taken for a brake cell). Then the brake
+// channel's zero pressed: the reading is stopped through its START/STOP button, whose work
+// switches the board to the chosen channel's brake inputs a second after the press, so the
+// zero taken is the brake cell's, not the weight cell's the reading had the board on.
 TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
 {
     TabellaRulli tabella(QStringLiteral("formrullizerocanale"));
     TPROGRAMMA p = programmaRulli(*c, logs);
     board1.config().gruppoA[1].zero = 900;
     board1.config().gruppoB[1].zero = 200;
-    line.scenario().set(benchsim::quantity::pesoSX, 100);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     form.tecnicoAbilitatoOrvane = true;
-    form.FormActivate();
+    form.FormActivate();   // zeroes the empty bench
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
     if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
         form.letturaCanaleRulliBtn->click();
     ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), 0);   // "Peso"
     qint64 premuto = -1;
-    clk.schedule(clk.nowMs() + 1500, [&] {
+    QString kgPrima, kgDopo;
+    const qint64 t0 = clk.nowMs();
+    clk.schedule(t0 + 2500, [&] {
         ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+        kgPrima = form.lblPesoKg->text();
         QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);   // "Freno sinistro"
+    });
+    clk.schedule(t0 + 4000, [&] {
+        kgDopo = form.lblPesoKg->text();
         platform::DialogScript dialoghi;
         dialoghi.answer(QMessageBox::Yes);
         form.taraCanaleBtn->click();   // the channel's reset enables its zero
@@ -619,6 +626,8 @@ TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
     });
     form.letturaCanaleRulliBtn->click();   // returns when the reading ends
     ASSERT_GE(premuto, 0);
+    EXPECT_NEAR(kgPrima.toInt(), 100, 2);
+    EXPECT_EQ(kgDopo, kgPrima) << "the weight input read as the brake channel";
     EXPECT_FALSE(form.LETTURAPESO);
     EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
     // After the press: the switch to the brake inputs a second later, then the readings of
