@@ -763,9 +763,12 @@ void TFORMTARATURAPIASTRE::done(int r)
 
 void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
 {
-    // A key presses a disabled button no more than a click does: a button is disabled
-    // while its action would clash with the board's work (the reading button during a
-    // zeroing) or until its channel was reset (the platform zero before CALIBRA).
+    // A key presses a disabled button no more than a click does. Mends a corrupted zero: the
+    // reading button is disabled while the roller cells are zeroed, and a reading started
+    // by its key inside the zeroing's waits would switch the board to the reading
+    // channel's inputs between the zeroing's steps, which would then zero the cells on the
+    // wrong inputs. (The plate-board panel's "Zero Sensori" is disabled only while no
+    // survey found the line open, where its commands would find no board.)
     const auto clic = [](QPushButton* b) {
         if (b && b->isEnabled())
             b->click();

@@ -590,6 +590,47 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
 
+// F2 and F4 pressed while the activation zeroes the brake cells: the reading button is
+// disabled there, so no reading starts inside the zeroing's waits, and the brake zeros are
+// taken on the brake inputs the zeroing switched the board to.
+TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
+{
+    TabellaRulli tabella(QStringLiteral("formrullitastiazzeramento"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    for (const int i : {1, 2}) {
+        board1.config().gruppoA[i].zero = 900;
+        board1.config().gruppoB[i].zero = 200;
+    }
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    bool premuti = false;
+    std::function<void()> guarda = [&] {
+        bool freno = false;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            freno = freno || (r.letter == 'C' && r.data == "B");
+        // Between two of its requests, in one of its waits.
+        if (!freno || c->richiestaInCorso()) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuti = true;
+        for (const int tasto : {Qt::Key_F4, Qt::Key_F2}) {
+            QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &k);
+        }
+    };
+    clk.scheduleIn(1, guarda);
+    // A reading started by the keys would hold the activation: the form closed after a while.
+    clk.scheduleIn(10000, [&] {
+        if (form.LETTURAPESO)
+            form.reject();
+    });
+    form.FormActivate();
+    ASSERT_TRUE(premuti);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_EQ(c->zeri[3], 200);
+    EXPECT_EQ(c->zeri[4], 200);
+}
+
 // The brake channel chosen while the weight reading runs: the reading goes on showing the
 // weight it started on (not the weight input taken for a brake cell). Then the brake
 // channel's zero pressed: the reading is stopped through its START/STOP button, whose work
