@@ -629,8 +629,17 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 {
     if (m_p.TIPOSCHEDA == 0) {
-        if (m_p.ConnectPiatsre)
-            m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
+        if (!m_p.ConnectPiatsre)
+            return;
+        // Mends a zeroing that upset the reading: pressed while a plate's request waits for
+        // its reply, its commands would take that reply for theirs, and their own replies
+        // would come as the replies of the next requests. It is done once the request has
+        // returned.
+        if (m_p.ConnectPiatsre->richiestaInCorso()) {
+            m_zeroRichiesto = true;
+            return;
+        }
+        m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
         return;
     }
     if (m_p.TIPOSCHEDA != 1 || !m_p.cypress)
@@ -664,7 +673,8 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 
 void TFORMCALIBRAZIONEPIASTRE::zeroInSospeso()
 {
-    if (!m_zeroRichiesto || m_chiusa || !AVVIACALIBRAZIONE || (m_p.cypress && m_p.cypress->richiestaInCorso()))
+    if (!m_zeroRichiesto || m_chiusa || !AVVIACALIBRAZIONE || (m_p.cypress && m_p.cypress->richiestaInCorso())
+        || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->richiestaInCorso()))
         return;
     m_zeroRichiesto = false;
     ZEROSENSORIClick();

@@ -202,14 +202,21 @@ TBANCORULLI TFORMTARATURAPIASTRE::banco() const
     return b;
 }
 
+bool TFORMTARATURAPIASTRE::richiestaInCorso() const
+{
+    return (m_p.cypress && m_p.cypress->richiestaInCorso()) || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->richiestaInCorso());
+}
+
 void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
 {
     // Mends a press that did nothing: a press made while a request of the form waits for
     // its reply runs inside that wait, where the board client refuses every request of its
-    // own (a zeroing, a reading, a switch of the inputs would fail without a word). It is
-    // done once the request has returned: between two rounds of the reading, or when the
-    // work in progress is over.
-    if (m_p.cypress && m_p.cypress->richiestaInCorso()) {
+    // own (a zeroing, a reading, a switch of the inputs would fail without a word). Mends a
+    // failure reported as success too: a plate board's command sent while the reading's
+    // request waits would take that request's reply for its own (a zeroing or a write the
+    // board refused shown as done). It is done once the request has returned: between two
+    // rounds of the reading, or when the work in progress is over.
+    if (richiestaInCorso()) {
         m_sospesi.push_back(lavoro);
         return;
     }
@@ -219,7 +226,7 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
 
 void TFORMTARATURAPIASTRE::lavoriInSospeso()
 {
-    while (!m_sospesi.empty() && !m_chiusa && !(m_p.cypress && m_p.cypress->richiestaInCorso())) {
+    while (!m_sospesi.empty() && !m_chiusa && !richiestaInCorso()) {
         const std::function<void()> lavoro = m_sospesi.front();
         m_sospesi.erase(m_sospesi.begin());
         lavoro();
@@ -398,16 +405,19 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     connect(puntiTaraFrenoBtn, &QPushButton::clicked, this, [punti] { punti(false); });
     connect(cancellaPuntiPeso, &QPushButton::clicked, this, [cancella] { cancella(true); });
     connect(cancellaPuntiFreno, &QPushButton::clicked, this, [cancella] { cancella(false); });
-    connect(LbButton2, &QPushButton::clicked, this, [this] { rileva(); });
+    // The commands to the plate boards go through sullaScheda as the controller board's do.
+    connect(LbButton2, &QPushButton::clicked, this, [this] { sullaScheda([this] { rileva(); }); });
     connect(BTNTARAVUVIVED, &QPushButton::clicked, this, [this] { BTNTARAVUVIVEDClick(); });
     connect(LbButton1, &QPushButton::clicked, this, [this] { LbButton1Click(); });
-    connect(BTNZEROPESO, &QPushButton::clicked, this, [zero] { zero(true); });
-    connect(BTNZEROFRENO, &QPushButton::clicked, this, [zero] { zero(false); });
-    connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [scrivi] { scrivi(true); });
-    connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [scrivi] { scrivi(false); });
+    connect(BTNZEROPESO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(true); }); });
+    connect(BTNZEROFRENO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(false); }); });
+    connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(true); }); });
+    connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(false); }); });
     connect(BTNINVIAINDIRIZZO, &QPushButton::clicked, this, [this] {
-        if (m_piastre)
-            messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+        sullaScheda([this] {
+            if (m_piastre)
+                messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+        });
     });
 }
 

@@ -153,6 +153,8 @@ private:
     // The work of a press that asks the controller board: now, or once the request that
     // waits for its reply has returned; then the work asked for meanwhile.
     void sullaScheda(const std::function<void()>& lavoro);
+    // A request of the controller board or of the plate boards waits for its reply.
+    bool richiestaInCorso() const;
     void lavoriInSospeso();
     // A reading's loop (operazionitaratura.h) that does the work asked for meanwhile after
     // each round and at its end.

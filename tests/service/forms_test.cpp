@@ -205,6 +205,49 @@ TEST(VistaPiastre, AnotherKindOfBoardConnectsNothingAndMarksBothInstrumentsMissi
     form.reject();
 }
 
+// F1 on the live view of the older plate boards, pressed while a plate's request waits for
+// its reply: each plate's weight and brake are zeroed once that request has returned, and
+// the plates go on showing their own values, none taking a zeroing's reply for its reading.
+TEST_F(PlateClock, LiveViewF1WhileAPlateRequestWaitsZeroesEveryPlate)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
+    for (int k = 1; k <= 4; ++k)
+        boards.setValues(k, 1000 * k, 100 * k);
+    boards.setReplyDelay(20);
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    qint64 premuto = -1;
+    QStringList mostrati;   // plate 1's weight at every millisecond after the key
+    std::function<void()> campiona = [&] {
+        mostrati << form.valore[1]->text();
+        if (clk.nowMs() < premuto + 600)
+            clk.scheduleIn(1, campiona);
+        else
+            form.AVVIACALIBRAZIONE = false;
+    };
+    std::function<void()> guarda = [&] {
+        const auto& r = boards.requests();
+        if (form.giri() < 3 || r.isEmpty() || r.last().comando != "P" || clk.nowMs() > r.last().atMs + 10) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuto = clk.nowMs();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+        clk.scheduleIn(1, campiona);
+    };
+    clk.scheduleIn(1, guarda);
+    form.FormActivate();
+    ASSERT_GE(premuto, 0);
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(boards.requestsFor(k, "Z1"), 1) << k;
+        EXPECT_EQ(boards.requestsFor(k, "Z2"), 1) << k;
+    }
+    mostrati.removeDuplicates();
+    EXPECT_EQ(mostrati, QStringList{"1000"});
+}
+
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 {
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
@@ -302,6 +345,74 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
     EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
     EXPECT_EQ(boards.address(2), 5);
     EXPECT_EQ(log("error.log"), errori);
+}
+
+// The plate-board panel's commands pressed while the plate reading's request waits for
+// its board's reply, by a board that takes them and by one that refuses them: each shows
+// the board's own answer to it (the command goes out once that request has returned, never
+// taking its reply for its own), and the reading goes on showing the plate.
+TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    form.EDSCRIVIPESO->setText(QStringLiteral("500"));
+    form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
+    form.EDVECCHIOIND->setText(QStringLiteral("1"));
+    form.EDNUOVOIND->setText(QStringLiteral("1"));
+    boards.setValues(1, 4000, 1000);
+    boards.setReplyDelay(20);
+    const auto f3 = [&form] {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &k);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> premi;
+        const char* accettato;   // messages, "|" between them
+        const char* rifiutato;
+    };
+    const Caso casi[] = {
+        {"Zero Peso", [&] { form.BTNZEROPESO->click(); }, "Azzeramento peso eseguito", "Errore durante l'azzeramento del peso"},
+        {"Zero Freno", [&] { form.BTNZEROFRENO->click(); }, "Azzeramento freno eseguito", "Errore durante l'azzeramento del freno"},
+        {"Scrivi Peso", [&] { form.BTNSCRIVIPESO->click(); }, "Scrittura peso eseguito", "Errore durante la scrittura del peso"},
+        {"Scrivi Freno", [&] { form.BTNSCRIVIFRENO->click(); }, "Scrittura freno eseguito", "Errore durante la scrittura del freno"},
+        {"Invia Indirizzo", [&] { form.BTNINVIAINDIRIZZO->click(); }, "Indirizzo impostato",
+         "Errore durante la configurazione dell'indirizzo"},
+        {"F3", f3, "", "Errore durante l'azzeramento del peso|Errore durante l'azzeramento del freno"},
+    };
+    for (const Caso& k : casi) {
+        for (const bool rifiuto : {false, true}) {
+            SCOPED_TRACE(std::string(k.nome) + (rifiuto ? ", refused" : ", taken"));
+            boards.clearFaults();
+            if (rifiuto)
+                boards.setFault(1, {benchsim::GuastoPiastra::Tipo::Rifiuto});
+            platform::DialogScript dialoghi;
+            QString pesoDopo;
+            const qint64 t0 = clk.nowMs();
+            std::function<void()> guarda = [&] {
+                // A few rounds in, while a "P" request waits for its reply.
+                const auto& r = boards.requests();
+                if (clk.nowMs() < t0 + 300 || r.isEmpty() || r.last().comando != "P" || clk.nowMs() > r.last().atMs + 10) {
+                    clk.scheduleIn(1, guarda);
+                    return;
+                }
+                k.premi();
+                clk.scheduleIn(500, [&] {
+                    pesoDopo = form.EDPESON->text();
+                    form.LbButton1->click();   // stops the reading
+                });
+            };
+            clk.scheduleIn(1, guarda);
+            form.LbButton1->click();   // returns when the reading ends
+            EXPECT_EQ(dialoghi.texts().join("|").toStdString(), rifiuto ? k.rifiutato : k.accettato);
+            EXPECT_EQ(pesoDopo.toStdString(), "4000");
+        }
+    }
 }
 
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
@@ -1273,3 +1384,4 @@ TEST_F(RollerBench, DriftRatiosShownAsTheirPatternWithoutGrouping)
 }
 
 } // namespace
+
