@@ -154,7 +154,14 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     fondo->addWidget(btnDeriva);
     esciBtn = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
-    connect(esciBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // "Chiudi" stops a running reading through its START/STOP button first (the roller
+    // reading's, or the platform's on a plate bench); then the form closes. Inside a
+    // request's wait the board would refuse the button's work: the closing ends that wait.
+    connect(esciBtn, &QPushButton::clicked, this, [this] {
+        if (!richiestaInCorso())
+            fermaLetturaCon(m_modo == ModoTaratura::Rulli ? letturaCanaleRulliBtn : AVVIOSTOPMISURA);
+        accept();
+    });
     fondo->addWidget(esciBtn);
     v->addLayout(fondo);
     pannelli->setCurrentIndex(static_cast<int>(m_modo));

@@ -825,6 +825,41 @@ TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
     }
 }
 
+// "Chiudi [F12]" pressed while the roller reading runs stops it through its START/STOP
+// button first (a second, then the switch of the board's inputs), then the form closes.
+TEST_F(RollerBench, F12StopsTheRunningReadingThroughItsButtonBeforeClosing)
+{
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    qint64 premuto = -1;
+    int risultato = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { risultato = r; });
+    clk.schedule(clk.nowMs() + 2000, [&] {
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+        line.clearRequests();
+        premuto = clk.nowMs();
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f12);
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(premuto, 0);
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    QList<benchsim::ReceivedRequest> cambi;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.letter == 'C')
+            cambi << r;
+    ASSERT_EQ(cambi.size(), 1);
+    EXPECT_EQ(cambi.first().data, QByteArray("A"));
+    EXPECT_GE(cambi.first().atMs - premuto, 1000);
+}
+
 // On a platform bench with the new plate boards, opening the detail view while the platform
 // reading runs, and going back while the detail reading runs, end each reading through its
 // own START/STOP button: both read "START" again.
