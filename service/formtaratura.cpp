@@ -415,7 +415,7 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     // The commands to the plate boards go through sullaScheda as the controller board's do.
     connect(LbButton2, &QPushButton::clicked, this, [this] { sullaScheda([this] { rileva(); }); });
     connect(BTNTARAVUVIVED, &QPushButton::clicked, this, [this] { BTNTARAVUVIVEDClick(); });
-    connect(LbButton1, &QPushButton::clicked, this, [this] { LbButton1Click(); });
+    connect(LbButton1, &QPushButton::clicked, this, [this] { sullaScheda([this] { LbButton1Click(); }); });
     connect(BTNZEROPESO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(true); }); });
     connect(BTNZEROFRENO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(false); }); });
     connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(true); }); });

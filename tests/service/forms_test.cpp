@@ -415,6 +415,61 @@ TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer
     }
 }
 
+// F4 pressed while "Aggiorna" waits for a plate's reply: the survey goes on to its end,
+// every plate marked as it answered, and the plate reading starts after it.
+TEST_F(PlateClock, PlateReadingKeyDuringASurveyStartsOnceTheSurveyIsDone)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    for (int k = 1; k <= 4; ++k)
+        boards.setValues(k, 1000 * k, 100 * k);
+    boards.setReplyDelay(20);
+    const qsizetype prima = boards.requests().size();
+    qint64 premuto = -1;
+    std::function<void()> guarda = [&] {
+        const auto& r = boards.requests();
+        if (r.isEmpty() || r.last().comando != "V" || r.last().address != 2 || clk.nowMs() > r.last().atMs + 10) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuto = clk.nowMs();
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f4);
+    };
+    clk.scheduleIn(1, guarda);
+    // The reading, once running, is stopped by its button.
+    std::function<void()> ferma = [&] {
+        if (form.cicloContinuo && form.EDPESON->text() == QLatin1String("1000"))
+            form.LbButton1->click();
+        else
+            clk.scheduleIn(50, ferma);
+    };
+    clk.scheduleIn(1, ferma);
+    form.LbButton2->click();   // "Aggiorna"
+    clk.wait(20000, [&] { return !form.cicloContinuo && form.LbButton1->text() == QLatin1String("START [F4]"); });
+    ASSERT_GE(premuto, 0);
+    for (std::size_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(form.VUVIVED[k]->text(), "Vuvived collegata") << k;
+    EXPECT_EQ(form.DIVISIONE[4]->text(), "5");
+    // No plate was read before the survey's last command.
+    qint64 ultimoRilievo = -1, primaLettura = -1;
+    for (const auto& r : boards.requests().mid(prima)) {
+        if (r.comando == "P") {
+            if (primaLettura < 0)
+                primaLettura = r.atMs;
+        } else {
+            ultimoRilievo = r.atMs;
+        }
+    }
+    ASSERT_GE(primaLettura, 0);
+    EXPECT_GT(primaLettura, ultimoRilievo);
+    EXPECT_EQ(form.EDPESON->text(), "1000");
+}
+
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 {
     TPROGRAMMA p = programmaRulli(*c, logs);
