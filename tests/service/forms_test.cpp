@@ -32,6 +32,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 class ServiziProva : public TSERVIZITARATURA {
@@ -97,6 +100,27 @@ bool apriMotore(TConnectPIASTRE& c)
     e.elimina = _Delete_PstrFreniKvr;
     c.vuvived = StatoVuvived(e);
     return _Allocate_PstrFreniKvr(&c.vuvived.handleVuvived) != nullptr;
+}
+
+// Runs `azione` once, at the first moment that `pronto` holds while the last request the
+// plate boards received is a `comando` (to `indirizzo`; 0: any) still waiting for its reply
+// (the boards' replies made slow enough for that).
+void mentreAttende(platform::ManualClock& clk, const benchsim::PlateBoards& boards, const QByteArray& comando, int indirizzo,
+                   std::function<bool()> pronto, std::function<void()> azione)
+{
+    // The look-out is owned by the clock's next call of it alone.
+    auto guarda = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> se = guarda;
+    *guarda = [&clk, &boards, comando, indirizzo, pronto = std::move(pronto), azione = std::move(azione), se] {
+        const auto& r = boards.requests();
+        const bool attende = !r.isEmpty() && r.last().comando == comando && (indirizzo == 0 || r.last().address == indirizzo)
+                             && clk.nowMs() <= r.last().atMs + 10;
+        if (attende && pronto())
+            azione();
+        else if (const auto g = se.lock())
+            clk.scheduleIn(1, [g] { (*g)(); });
+    };
+    clk.scheduleIn(1, [guarda] { (*guarda)(); });
 }
 
 } // namespace
@@ -226,18 +250,12 @@ TEST_F(PlateClock, LiveViewF1WhileAPlateRequestWaitsZeroesEveryPlate)
         else
             form.AVVIACALIBRAZIONE = false;
     };
-    std::function<void()> guarda = [&] {
-        const auto& r = boards.requests();
-        if (form.giri() < 3 || r.isEmpty() || r.last().comando != "P" || clk.nowMs() > r.last().atMs + 10) {
-            clk.scheduleIn(1, guarda);
-            return;
-        }
+    mentreAttende(clk, boards, "P", 0, [&] { return form.giri() >= 3; }, [&] {
         premuto = clk.nowMs();
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &f1);
         clk.scheduleIn(1, campiona);
-    };
-    clk.scheduleIn(1, guarda);
+    });
     form.FormActivate();
     ASSERT_GE(premuto, 0);
     for (int k = 1; k <= 4; ++k) {
@@ -394,20 +412,14 @@ TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer
             platform::DialogScript dialoghi;
             QString pesoDopo;
             const qint64 t0 = clk.nowMs();
-            std::function<void()> guarda = [&] {
-                // A few rounds in, while a "P" request waits for its reply.
-                const auto& r = boards.requests();
-                if (clk.nowMs() < t0 + 300 || r.isEmpty() || r.last().comando != "P" || clk.nowMs() > r.last().atMs + 10) {
-                    clk.scheduleIn(1, guarda);
-                    return;
-                }
+            // A few rounds in, while a "P" request waits for its reply.
+            mentreAttende(clk, boards, "P", 0, [&] { return clk.nowMs() >= t0 + 300; }, [&] {
                 k.premi();
                 clk.scheduleIn(500, [&] {
                     pesoDopo = form.EDPESON->text();
                     form.LbButton1->click();   // stops the reading
                 });
-            };
-            clk.scheduleIn(1, guarda);
+            });
             form.LbButton1->click();   // returns when the reading ends
             EXPECT_EQ(dialoghi.texts().join("|").toStdString(), rifiuto ? k.rifiutato : k.accettato);
             EXPECT_EQ(pesoDopo.toStdString(), "4000");
@@ -430,17 +442,11 @@ TEST_F(PlateClock, PlateReadingKeyDuringASurveyStartsOnceTheSurveyIsDone)
     boards.setReplyDelay(20);
     const qsizetype prima = boards.requests().size();
     qint64 premuto = -1;
-    std::function<void()> guarda = [&] {
-        const auto& r = boards.requests();
-        if (r.isEmpty() || r.last().comando != "V" || r.last().address != 2 || clk.nowMs() > r.last().atMs + 10) {
-            clk.scheduleIn(1, guarda);
-            return;
-        }
+    mentreAttende(clk, boards, "V", 2, [] { return true; }, [&] {
         premuto = clk.nowMs();
         QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &f4);
-    };
-    clk.scheduleIn(1, guarda);
+    });
     // The reading, once running, is stopped by its button.
     std::function<void()> ferma = [&] {
         if (form.cicloContinuo && form.EDPESON->text() == QLatin1String("1000"))
