@@ -361,10 +361,18 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         l->setVisible(m_p.FLAGDEBUG);
     // The ten plates' selectors and the pedal force start navy; each takes green or red
     // when its board answers its version request, or does not.
+    // The four and six plates' page: the plates' and the pedal meters' captions navy too,
+    // until the connection's outcome colours them.
+    const QString navy = QStringLiteral("background-color:rgb(0,64,128);color:white");
     if (n == 10) {
         for (std::size_t p = 1; p <= 10; ++p)
-            P[p]->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
-        LbStaticText37->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
+            P[p]->setStyleSheet(navy);
+        LbStaticText37->setStyleSheet(navy);
+    } else {
+        for (QLabel* l : {PEDLAB1, PEDLAB2})
+            l->setStyleSheet(navy);
+        for (std::size_t p = 1; p <= 6; ++p)
+            didascaliePiastre[p]->setStyleSheet(navy);
     }
     m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
@@ -387,6 +395,8 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         RISP = 3;
         pedometro();
         coloraDidascalie();
+        if (m_p.cypress)
+            m_p.cypress->stopFlag = false;
         return c != nullptr;
     }
     TconnectScheda* s = m_p.cypress;
@@ -462,10 +472,12 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     pedometro();
     const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
     RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
-    coloraDidascalie();
     if (n != 10 && m_ultimaRisposta != kErrore && s->azzeramentoPiastre(n))
         log(QStringLiteral("Azzeramento celle eseguite"), false);
     m_s.sincronizzaTaratura_Matrice_Tabella();
+    coloraDidascalie();
+    if (RISP != 0)
+        s->stopFlag = false;
     if (m_ultimaRisposta == kErrore) {
         s->stopFlag = true;
         return false;

@@ -272,6 +272,33 @@ TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
     form.reject();
 }
 
+// A four-plate bench whose pedal meter (the keypad program's) is not there: its captions
+// stay navy while the plates are zeroed at the connection, and turn red once the connection
+// step has its outcome.
+TEST_F(VistaPiastreScheda, CaptionsTakeTheOutcomeOnceTheStartZeroingIsDone)
+{
+    piastre(3, QStringLiteral("VK rev5 3.1"), 1, 4);
+    p.NUMPIASTRETOT = 4;
+    s.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    p.distaloFlag = false;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QString duranteAzzeramento;
+    std::function<void()> guarda = [&] {
+        if (line.count('R') == 0) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        duranteAzzeramento = colore(form.PEDLAB1) + colore(form.didascaliePiastre[1]);
+        clk.scheduleIn(2000, [&] { form.AVVIACALIBRAZIONE = false; });
+    };
+    clk.scheduleIn(1, guarda);
+    form.FormActivate();
+    EXPECT_EQ(form.RISP, 1);
+    EXPECT_EQ(duranteAzzeramento, "nn");
+    EXPECT_EQ(colore(form.PEDLAB1) + colore(form.didascaliePiastre[1]), "rn");
+    form.reject();
+}
+
 // The pedal meter's line by the configured kind of pedal-force device, as every form opens
 // it: the serial meters (1, 3) are connected on their port and read into the pedal values;
 // without a device (0), and with the keypad program (2), no port is opened. Closing the view
