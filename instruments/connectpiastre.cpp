@@ -197,6 +197,11 @@ void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
 
 bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
 {
+    struct Attesa {
+        int& n;
+        explicit Attesa(int& conto) : n(conto) { ++n; }
+        ~Attesa() { --n; }
+    } attesa(m_attese);
     ERRORTYPE = 0;
     m_canale = COMANDO.size() > 1 ? static_cast<quint8>(static_cast<quint8>(COMANDO[1]) - piastrecodec::kAddressBit) : 0;
     auto& clk = platform::clock();

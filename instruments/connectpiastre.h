@@ -45,6 +45,9 @@ public:
     QByteArray CREA_DOMANDA(quint8 CANALE, const QByteArray& COMANDO);
     // Sends a frame built by CREA_DOMANDA and waits for a valid reply, four attempts.
     bool INVIA_COMANDO(const QByteArray& COMANDO);
+    // A command waits for its reply: the caller is an event handler that runs inside that
+    // wait, and a command of its own would take the pending command's reply for its own.
+    bool richiestaInCorso() const { return m_attese > 0; }
     // Feeds received bytes to the reply parser.
     void ANALIZZA_DATO(const QByteArray& DATO);
     static QByteArray MASSATOADC(int MASSA) { return piastrecodec::massaToAdc(MASSA); }
@@ -174,6 +177,7 @@ private:
     // The wait for the plates to empty runs, and the silence of its reads is in the log.
     bool m_attesaDiscesa = false;
     bool m_silenzioRegistrato = false;
+    int m_attese = 0;   // INVIA_COMANDO calls waiting for their reply
 };
 
 // Start of the plate library for this program: its message boxes routed to the program's

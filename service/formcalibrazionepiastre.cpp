@@ -303,17 +303,23 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
     // The plate library's engine goes with the view.
     if (m_p.ConnectPiatsre)
         m_p.ConnectPiatsre->vuvived.DeleteDll();
+    if (m_p.cypress)
+        m_p.cypress->stopFlag = true;
+    // While the reading runs, a request of it may be waiting on the board line: the lines
+    // are released as the loop ends (FormActivate), never under the request. Mends a port
+    // closed under a pending request, whose wait would go on reading a closed device.
+    if (!m_inCorso)
+        scollega();
+    QDialog::done(r);
+}
+
+void TFORMCALIBRAZIONEPIASTRE::scollega()
+{
+    // The board line, then the pedal meter's.
+    if (m_p.cypress)
+        m_p.cypress->disconnettiSeriale();
     if (m_p.ConnectPed)
         m_p.ConnectPed->disconnettiSerialePedalometro();
-    if (m_p.cypress) {
-        m_p.cypress->stopFlag = true;
-        // While the reading runs, a request of it may be waiting on the line: the line is
-        // released as the loop ends (FormActivate), never under the request. Mends a port
-        // closed under a pending request, whose wait would go on reading a closed device.
-        if (!m_inCorso)
-            m_p.cypress->disconnettiSeriale();
-    }
-    QDialog::done(r);
 }
 
 void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
@@ -356,21 +362,30 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         l->setVisible(m_p.FLAGDEBUG);
     // The ten plates' selectors and the pedal force start navy; each takes green or red
     // when its board answers its version request, or does not.
+    // The four and six plates' page: the plates' and the pedal meters' captions navy too,
+    // until the connection's outcome colours them.
+    const QString navy = QStringLiteral("background-color:rgb(0,64,128);color:white");
     if (n == 10) {
         for (std::size_t p = 1; p <= 10; ++p)
-            P[p]->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
-        LbStaticText37->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
+            P[p]->setStyleSheet(navy);
+        LbStaticText37->setStyleSheet(navy);
+    } else {
+        for (QLabel* l : {PEDLAB1, PEDLAB2})
+            l->setStyleSheet(navy);
+        for (std::size_t p = 1; p <= 6; ++p)
+            didascaliePiastre[p]->setStyleSheet(navy);
     }
     m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
-    // The pedal meter on its own line, by the rule of every form (pedometro.h): none without
-    // a pedal-force device (0), which mends a line taken from another device (the pedal port
-    // of a bench without a meter is a number left from an earlier set-up). A line that does
-    // not open is not noticed here.
-    if (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)
+    // The pedal meter on its own line once the plate electronics are reached, by the rule of
+    // every form (pedometro.h): none without a pedal-force device (0), which mends a line
+    // taken from another device (the pedal port of a bench without a meter is a number left
+    // from an earlier set-up). A line that does not open is not noticed here.
+    const auto pedometro = [this] {
         connettiPedometro(m_p.ConnectPed, m_s.CONFIGURAZIONE.TIPOPEDOMETRO, m_s.CONFIGURAZIONE.NUMPORTAPED);
+    };
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards on their own line.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
@@ -379,14 +394,20 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         // No version is asked of these boards: the plates count as there and the reading
         // runs; a line that did not open shows each plate's "-10000".
         RISP = 3;
+        pedometro();
         coloraDidascalie();
+        if (m_p.cypress)
+            m_p.cypress->stopFlag = false;
         return c != nullptr;
     }
     TconnectScheda* s = m_p.cypress;
-    // Another kind of board connects nothing and has nothing to read: the view stays as it
-    // is until it is closed, as a reading loop without reads would leave it.
-    if (m_p.TIPOSCHEDA != 1 || !s)
+    // Another kind of board connects nothing and has nothing to read: the captions take
+    // the outcome RISP keeps, and the view stays as it is until it is closed, as a reading
+    // loop without reads would leave it.
+    if (m_p.TIPOSCHEDA != 1 || !s) {
+        coloraDidascalie();
         return false;
+    }
     s->settaCom(m_p.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
     s->connettiSeriale();
     s->stopFlag = false;
@@ -449,12 +470,15 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
             }
         }
     }
+    pedometro();
     const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
     RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
-    coloraDidascalie();
     if (n != 10 && m_ultimaRisposta != kErrore && s->azzeramentoPiastre(n))
         log(QStringLiteral("Azzeramento celle eseguite"), false);
     m_s.sincronizzaTaratura_Matrice_Tabella();
+    coloraDidascalie();
+    if (RISP != 0)
+        s->stopFlag = false;
     if (m_ultimaRisposta == kErrore) {
         s->stopFlag = true;
         return false;
@@ -558,12 +582,15 @@ void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
     for (int i = 1; i <= 4 && AVVIACALIBRAZIONE; ++i) {
         const auto r = aperta ? m_piastre->leggi(i) : std::nullopt;
         const TPIASTRAMOSTRATA m = m_vista.aggiorna(i, r.has_value(), r ? r->first : 0, r ? r->second : 0);
+        // A plate that answered gives the totals of the four last weights; one without a
+        // reply leaves them as they are.
+        if (r)
+            mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
         for (QLabel* l : {valore[static_cast<std::size_t>(2 * i - 1)], valoreVerifica[static_cast<std::size_t>(2 * i - 1)]})
             l->setText(m.peso);
         for (QLabel* l : {valore[static_cast<std::size_t>(2 * i)], valoreVerifica[static_cast<std::size_t>(2 * i)]})
             l->setText(m.freno);
     }
-    mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
 }
 
 void TFORMCALIBRAZIONEPIASTRE::FormActivate()
@@ -583,8 +610,15 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
     while (AVVIACALIBRAZIONE && m_riavvia) {
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;
-        if (!connessione())
+        const bool leggi = connessione();
+        // A zeroing pressed while a request of the connection step waited is done now, and
+        // its connection step follows.
+        zeroInSospeso();
+        if (!leggi) {
+            if (m_riavvia)
+                continue;
             break;
+        }
         TCADENZA cadenza(periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
                                                                 QString::number(kPeriodoCicloPredefinitoMs))));
         cicloLettura(cadenza, [this] { return AVVIACALIBRAZIONE && !m_riavvia; }, [this] {
@@ -595,27 +629,45 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
                 giroDieciPiastre();
             else if (m_p.TIPOSCHEDA == 1)
                 giroScheda();
+            zeroInSospeso();
         });
         if (m_p.cypress)
             m_p.cypress->stopFlag = true;
     }
     fine.dismiss();
     m_inCorso = false;
-    // Closed (F4, Esc, the library's zeroing error) while it read: the controller board's
-    // line is released now that no request of the loop waits on it.
-    if (m_chiusa && m_p.cypress)
-        m_p.cypress->disconnettiSeriale();
+    // Closed (F4, Esc, the library's zeroing error) while it read: the lines are released
+    // now that no request of the loop waits on them.
+    if (m_chiusa)
+        scollega();
 }
 
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 {
     if (m_p.TIPOSCHEDA == 0) {
-        if (m_p.ConnectPiatsre)
-            m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
+        if (!m_p.ConnectPiatsre)
+            return;
+        // Mends a zeroing that upset the reading: pressed while a plate's request waits for
+        // its reply, its commands would take that reply for theirs, and their own replies
+        // would come as the replies of the next requests. It is done once the request has
+        // returned.
+        if (m_p.ConnectPiatsre->richiestaInCorso()) {
+            m_zeroRichiesto = true;
+            return;
+        }
+        m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
         return;
     }
     if (m_p.TIPOSCHEDA != 1 || !m_p.cypress)
         return;
+    // Mends a press that did nothing: pressed while a request of the view waits for its
+    // reply, the zeroing would run inside that wait, where the board client refuses every
+    // request of its own (each channel's zeroing failing, a line in the log for every try).
+    // It is done once the request has returned, between two rounds of the reading.
+    if (m_p.cypress->richiestaInCorso()) {
+        m_zeroRichiesto = true;
+        return;
+    }
     if (m_p.NUMPIASTRETOT == 10) {
         for (int sw = 1; sw <= 20; ++sw) {
             const int hw = m_p.cypress->canaliHARDWARE[sw];
@@ -633,6 +685,15 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     m_riavvia = true;
     if (!m_inCorso)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMCALIBRAZIONEPIASTRE::zeroInSospeso()
+{
+    if (!m_zeroRichiesto || m_chiusa || !AVVIACALIBRAZIONE || (m_p.cypress && m_p.cypress->richiestaInCorso())
+        || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->richiestaInCorso()))
+        return;
+    m_zeroRichiesto = false;
+    ZEROSENSORIClick();
 }
 
 void TFORMCALIBRAZIONEPIASTRE::resizeEvent(QResizeEvent* event)

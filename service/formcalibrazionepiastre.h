@@ -78,8 +78,12 @@ private:
     void coloraDidascalie();
     void Visualizza_Valori(const CellInfo_PstrFreniKvr& campione);
     void ZEROSENSORIClick();
+    // The zeroing pressed while a request waited, once no request waits.
+    void zeroInSospeso();
     void segna(QWidget* w, bool rispose);
     void log(const QString& testo, bool sempre);
+    // The closing's release of the controller board's line and the pedal meter's.
+    void scollega();
 
     TPROGRAMMA& m_p;
     TSERVIZITARATURA& m_s;
@@ -93,6 +97,7 @@ private:
     bool m_chiusa = false;
     bool m_pedaleRosso = false;
     bool m_riavvia = false;
+    bool m_zeroRichiesto = false;   // F1 came while a request waited for its reply
     bool m_attivata = false;
     bool m_inCorso = false;
     QString m_ultimaRisposta;

@@ -154,7 +154,14 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     fondo->addWidget(btnDeriva);
     esciBtn = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
-    connect(esciBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // "Chiudi" stops a running reading through its START/STOP button first (the roller
+    // reading's, or the platform's on a plate bench); then the form closes. Inside a
+    // request's wait the board would refuse the button's work: the closing ends that wait.
+    connect(esciBtn, &QPushButton::clicked, this, [this] {
+        if (!richiestaInCorso())
+            fermaLetturaCon(m_modo == ModoTaratura::Rulli ? letturaCanaleRulliBtn : AVVIOSTOPMISURA);
+        accept();
+    });
     fondo->addWidget(esciBtn);
     v->addLayout(fondo);
     pannelli->setCurrentIndex(static_cast<int>(m_modo));
@@ -202,14 +209,21 @@ TBANCORULLI TFORMTARATURAPIASTRE::banco() const
     return b;
 }
 
+bool TFORMTARATURAPIASTRE::richiestaInCorso() const
+{
+    return (m_p.cypress && m_p.cypress->richiestaInCorso()) || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->richiestaInCorso());
+}
+
 void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
 {
     // Mends a press that did nothing: a press made while a request of the form waits for
     // its reply runs inside that wait, where the board client refuses every request of its
-    // own (a zeroing, a reading, a switch of the inputs would fail without a word). It is
-    // done once the request has returned: between two rounds of the reading, or when the
-    // work in progress is over.
-    if (m_p.cypress && m_p.cypress->richiestaInCorso()) {
+    // own (a zeroing, a reading, a switch of the inputs would fail without a word). Mends a
+    // failure reported as success too: a plate board's command sent while the reading's
+    // request waits would take that request's reply for its own (a zeroing or a write the
+    // board refused shown as done). It is done once the request has returned: between two
+    // rounds of the reading, or when the work in progress is over.
+    if (richiestaInCorso()) {
         m_sospesi.push_back(lavoro);
         return;
     }
@@ -219,7 +233,7 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
 
 void TFORMTARATURAPIASTRE::lavoriInSospeso()
 {
-    while (!m_sospesi.empty() && !m_chiusa && !(m_p.cypress && m_p.cypress->richiestaInCorso())) {
+    while (!m_sospesi.empty() && !m_chiusa && !richiestaInCorso()) {
         const std::function<void()> lavoro = m_sospesi.front();
         m_sospesi.erase(m_sospesi.begin());
         lavoro();
@@ -398,16 +412,19 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     connect(puntiTaraFrenoBtn, &QPushButton::clicked, this, [punti] { punti(false); });
     connect(cancellaPuntiPeso, &QPushButton::clicked, this, [cancella] { cancella(true); });
     connect(cancellaPuntiFreno, &QPushButton::clicked, this, [cancella] { cancella(false); });
-    connect(LbButton2, &QPushButton::clicked, this, [this] { rileva(); });
+    // The commands to the plate boards go through sullaScheda as the controller board's do.
+    connect(LbButton2, &QPushButton::clicked, this, [this] { sullaScheda([this] { rileva(); }); });
     connect(BTNTARAVUVIVED, &QPushButton::clicked, this, [this] { BTNTARAVUVIVEDClick(); });
-    connect(LbButton1, &QPushButton::clicked, this, [this] { LbButton1Click(); });
-    connect(BTNZEROPESO, &QPushButton::clicked, this, [zero] { zero(true); });
-    connect(BTNZEROFRENO, &QPushButton::clicked, this, [zero] { zero(false); });
-    connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [scrivi] { scrivi(true); });
-    connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [scrivi] { scrivi(false); });
+    connect(LbButton1, &QPushButton::clicked, this, [this] { sullaScheda([this] { LbButton1Click(); }); });
+    connect(BTNZEROPESO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(true); }); });
+    connect(BTNZEROFRENO, &QPushButton::clicked, this, [this, zero] { sullaScheda([zero] { zero(false); }); });
+    connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(true); }); });
+    connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(false); }); });
     connect(BTNINVIAINDIRIZZO, &QPushButton::clicked, this, [this] {
-        if (m_piastre)
-            messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+        sullaScheda([this] {
+            if (m_piastre)
+                messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+        });
     });
 }
 
@@ -763,9 +780,12 @@ void TFORMTARATURAPIASTRE::done(int r)
 
 void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
 {
-    // A key presses a disabled button no more than a click does: a button is disabled
-    // while its action would clash with the board's work (the reading button during a
-    // zeroing) or until its channel was reset (the platform zero before CALIBRA).
+    // A key presses a disabled button no more than a click does. Mends a corrupted zero: the
+    // reading button is disabled while the roller cells are zeroed, and a reading started
+    // by its key inside the zeroing's waits would switch the board to the reading
+    // channel's inputs between the zeroing's steps, which would then zero the cells on the
+    // wrong inputs. (The plate-board panel's "Zero Sensori" is disabled only while no
+    // survey found the line open, where its commands would find no board.)
     const auto clic = [](QPushButton* b) {
         if (b && b->isEnabled())
             b->click();
@@ -875,14 +895,19 @@ void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_
 
 void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
 {
-    // Mends a hang: the press that stops the reading here came through the reading's own
-    // loop (it waits beneath this handler), so waiting for that loop to end would never
-    // end. The flag is cleared, the caller's board work goes on between two of the
-    // loop's rounds, and the loop ends at its next check.
+    // The reading is stopped through its START/STOP button's own work: the calibration copy
+    // taken again, and for the roller reading the second for the board and the switch to
+    // the inputs of the channel now chosen, which the zeroing or the write that follows
+    // then works on. Mends a hang: the press that stops the reading here came through the
+    // reading's own loop (it waits beneath this handler), so waiting for that loop to end
+    // would never end; the caller's board work goes on between two of the loop's rounds,
+    // and the loop ends at its next check.
     if (!LETTURAPESO)
         return;
-    LETTURAPESO = false;
-    avvioStop->setText(QStringLiteral("START [F4]"));
+    if (avvioStop == letturaCanaleRulliBtn)
+        letturaCanaleRulliBtnClick();
+    else
+        AVVIOSTOPMISURAClick();
 }
 
 void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,
@@ -950,6 +975,10 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // A reading that runs already (beneath this press, in its wait) goes on by the flag.
     if (!LETTURAPESO || cicloContinuo)
         return;
+    // The reading keeps the channel, and the board, it started on. Mends a plainly wrong
+    // value: a channel chosen while it runs would be read on the inputs the board was
+    // switched to for the first (a brake channel on the weight inputs) and shown as its
+    // own; the chosen channel is read from the next START.
     TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
     const auto giro = [&] {
         const TLETTURARULLI r = lettore.leggi();
@@ -1130,6 +1159,9 @@ void TFORMTARATURAPIASTRE::setRapporto(bool sx)
     }
     const double nuovoSX = sx ? *r.rapporto : m_s.CONFIGURAZIONE.RAPPORTOVOLTMM;
     const double nuovoDX = sx ? m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2 : *r.rapporto;
+    // The row first: mends a failure reported as success, a ratio that the configuration
+    // row did not take being shown and used for the rest of the session as if stored, and
+    // lost at the next start. Stored, the main form and the box take it.
     if (!m_s.salvaRapportiDeriva(nuovoSX, nuovoDX)) {
         messaggio(QStringLiteral("Errore durante il salvataggio del rapporto"));
         return;

@@ -147,12 +147,14 @@ private:
     // running reading is stopped first through its START/STOP button `avvioStop`.
     void scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,
                      const std::function<TESITO(int, const std::function<bool()>&)>& scrivi);
-    // Ends a running reading as a press of its START/STOP button does, so that the button
-    // reads "START [F4]" again.
+    // Ends a running reading through its START/STOP button's own work (the roller reading's
+    // or the platform's), so that the button reads "START [F4]" again.
     void fermaLetturaCon(QPushButton* avvioStop);
     // The work of a press that asks the controller board: now, or once the request that
     // waits for its reply has returned; then the work asked for meanwhile.
     void sullaScheda(const std::function<void()>& lavoro);
+    // A request of the controller board or of the plate boards waits for its reply.
+    bool richiestaInCorso() const;
     void lavoriInSospeso();
     // A reading's loop (operazionitaratura.h) that does the work asked for meanwhile after
     // each round and at its end.

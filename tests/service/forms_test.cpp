@@ -30,6 +30,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -96,6 +100,27 @@ bool apriMotore(TConnectPIASTRE& c)
     e.elimina = _Delete_PstrFreniKvr;
     c.vuvived = StatoVuvived(e);
     return _Allocate_PstrFreniKvr(&c.vuvived.handleVuvived) != nullptr;
+}
+
+// Runs `azione` once, at the first moment that `pronto` holds while the last request the
+// plate boards received is a `comando` (to `indirizzo`; 0: any) still waiting for its reply
+// (the boards' replies made slow enough for that).
+void mentreAttende(platform::ManualClock& clk, const benchsim::PlateBoards& boards, const QByteArray& comando, int indirizzo,
+                   std::function<bool()> pronto, std::function<void()> azione)
+{
+    // The look-out is owned by the clock's next call of it alone.
+    auto guarda = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> se = guarda;
+    *guarda = [&clk, &boards, comando, indirizzo, pronto = std::move(pronto), azione = std::move(azione), se] {
+        const auto& r = boards.requests();
+        const bool attende = !r.isEmpty() && r.last().comando == comando && (indirizzo == 0 || r.last().address == indirizzo)
+                             && clk.nowMs() <= r.last().atMs + 10;
+        if (attende && pronto())
+            azione();
+        else if (const auto g = se.lock())
+            clk.scheduleIn(1, [g] { (*g)(); });
+    };
+    clk.scheduleIn(1, [guarda] { (*guarda)(); });
 }
 
 } // namespace
@@ -166,11 +191,79 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
+    // No plate answered: the totals were never given.
+    for (QLabel* l : {form.PESOANTKG, form.PESOANTN, form.PESOPOSKG, form.PESOPOSN, form.PESOTOTALEKG, form.PESOTOTALEN})
+        EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
     // Nothing of its own in the program log; the reading sends nothing on a line that is
     // not open, the zeroing does and finds it closed.
     EXPECT_FALSE(QFile::exists(p.EXE_DIR + "/error.log"));
     EXPECT_FALSE(inviatoPrima);
     EXPECT_TRUE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("ERRORE INVIO PORTA COM"));
+}
+
+// A kind of board that is neither the older plate boards nor the controller board connects
+// nothing: no line is opened, nothing is read, and the captions say that neither the plate
+// electronics nor the pedal meter is there.
+TEST(VistaPiastre, AnotherKindOfBoardConnectsNothingAndMarksBothInstrumentsMissing)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    TConnectPIASTRE piastre;
+    TconnectScheda scheda;
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 2;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("vistaaltrascheda"));
+    p.ConnectPiatsre = &piastre;
+    p.cypress = &scheda;
+    ServiziProva s;
+    s.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_EQ(form.RISP, 0);
+    EXPECT_EQ(form.giri(), 0u);
+    EXPECT_FALSE(piastre.com->isOpen());
+    EXPECT_FALSE(scheda.FCommPortDriver->isOpen());
+    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.PEDLAB1, form.PEDLAB2})
+        EXPECT_TRUE(l->styleSheet().contains("red")) << l->objectName().toStdString();
+    form.reject();
+}
+
+// F1 on the live view of the older plate boards, pressed while a plate's request waits for
+// its reply: each plate's weight and brake are zeroed once that request has returned, and
+// the plates go on showing their own values, none taking a zeroing's reply for its reading.
+TEST_F(PlateClock, LiveViewF1WhileAPlateRequestWaitsZeroesEveryPlate)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
+    for (int k = 1; k <= 4; ++k)
+        boards.setValues(k, 1000 * k, 100 * k);
+    boards.setReplyDelay(20);
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    qint64 premuto = -1;
+    QStringList mostrati;   // plate 1's weight at every millisecond after the key
+    std::function<void()> campiona = [&] {
+        mostrati << form.valore[1]->text();
+        if (clk.nowMs() < premuto + 600)
+            clk.scheduleIn(1, campiona);
+        else
+            form.AVVIACALIBRAZIONE = false;
+    };
+    mentreAttende(clk, boards, "P", 0, [&] { return form.giri() >= 3; }, [&] {
+        premuto = clk.nowMs();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+        clk.scheduleIn(1, campiona);
+    });
+    form.FormActivate();
+    ASSERT_GE(premuto, 0);
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(boards.requestsFor(k, "Z1"), 1) << k;
+        EXPECT_EQ(boards.requestsFor(k, "Z2"), 1) << k;
+    }
+    mostrati.removeDuplicates();
+    EXPECT_EQ(mostrati, QStringList{"1000"});
 }
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
@@ -270,6 +363,117 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
     EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
     EXPECT_EQ(boards.address(2), 5);
     EXPECT_EQ(log("error.log"), errori);
+}
+
+// The plate-board panel's commands pressed while the plate reading's request waits for
+// its board's reply, by a board that takes them and by one that refuses them: each shows
+// the board's own answer to it (the command goes out once that request has returned, never
+// taking its reply for its own), and the reading goes on showing the plate.
+TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    form.EDSCRIVIPESO->setText(QStringLiteral("500"));
+    form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
+    form.EDVECCHIOIND->setText(QStringLiteral("1"));
+    form.EDNUOVOIND->setText(QStringLiteral("1"));
+    boards.setValues(1, 4000, 1000);
+    boards.setReplyDelay(20);
+    const auto f3 = [&form] {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &k);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> premi;
+        const char* accettato;   // messages, "|" between them
+        const char* rifiutato;
+    };
+    const Caso casi[] = {
+        {"Zero Peso", [&] { form.BTNZEROPESO->click(); }, "Azzeramento peso eseguito", "Errore durante l'azzeramento del peso"},
+        {"Zero Freno", [&] { form.BTNZEROFRENO->click(); }, "Azzeramento freno eseguito", "Errore durante l'azzeramento del freno"},
+        {"Scrivi Peso", [&] { form.BTNSCRIVIPESO->click(); }, "Scrittura peso eseguito", "Errore durante la scrittura del peso"},
+        {"Scrivi Freno", [&] { form.BTNSCRIVIFRENO->click(); }, "Scrittura freno eseguito", "Errore durante la scrittura del freno"},
+        {"Invia Indirizzo", [&] { form.BTNINVIAINDIRIZZO->click(); }, "Indirizzo impostato",
+         "Errore durante la configurazione dell'indirizzo"},
+        {"F3", f3, "", "Errore durante l'azzeramento del peso|Errore durante l'azzeramento del freno"},
+    };
+    for (const Caso& k : casi) {
+        for (const bool rifiuto : {false, true}) {
+            SCOPED_TRACE(std::string(k.nome) + (rifiuto ? ", refused" : ", taken"));
+            boards.clearFaults();
+            if (rifiuto)
+                boards.setFault(1, {benchsim::GuastoPiastra::Tipo::Rifiuto});
+            platform::DialogScript dialoghi;
+            QString pesoDopo;
+            const qint64 t0 = clk.nowMs();
+            // A few rounds in, while a "P" request waits for its reply.
+            mentreAttende(clk, boards, "P", 0, [&] { return clk.nowMs() >= t0 + 300; }, [&] {
+                k.premi();
+                clk.scheduleIn(500, [&] {
+                    pesoDopo = form.EDPESON->text();
+                    form.LbButton1->click();   // stops the reading
+                });
+            });
+            form.LbButton1->click();   // returns when the reading ends
+            EXPECT_EQ(dialoghi.texts().join("|").toStdString(), rifiuto ? k.rifiutato : k.accettato);
+            EXPECT_EQ(pesoDopo.toStdString(), "4000");
+        }
+    }
+}
+
+// F4 pressed while "Aggiorna" waits for a plate's reply: the survey goes on to its end,
+// every plate marked as it answered, and the plate reading starts after it.
+TEST_F(PlateClock, PlateReadingKeyDuringASurveyStartsOnceTheSurveyIsDone)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    for (int k = 1; k <= 4; ++k)
+        boards.setValues(k, 1000 * k, 100 * k);
+    boards.setReplyDelay(20);
+    const qsizetype prima = boards.requests().size();
+    qint64 premuto = -1;
+    mentreAttende(clk, boards, "V", 2, [] { return true; }, [&] {
+        premuto = clk.nowMs();
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f4);
+    });
+    // The reading, once running, is stopped by its button.
+    std::function<void()> ferma = [&] {
+        if (form.cicloContinuo && form.EDPESON->text() == QLatin1String("1000"))
+            form.LbButton1->click();
+        else
+            clk.scheduleIn(50, ferma);
+    };
+    clk.scheduleIn(1, ferma);
+    form.LbButton2->click();   // "Aggiorna"
+    clk.wait(20000, [&] { return !form.cicloContinuo && form.LbButton1->text() == QLatin1String("START [F4]"); });
+    ASSERT_GE(premuto, 0);
+    for (std::size_t k = 1; k <= 4; ++k)
+        EXPECT_EQ(form.VUVIVED[k]->text(), "Vuvived collegata") << k;
+    EXPECT_EQ(form.DIVISIONE[4]->text(), "5");
+    // No plate was read before the survey's last command.
+    qint64 ultimoRilievo = -1, primaLettura = -1;
+    for (const auto& r : boards.requests().mid(prima)) {
+        if (r.comando == "P") {
+            if (primaLettura < 0)
+                primaLettura = r.atMs;
+        } else {
+            ultimoRilievo = r.atMs;
+        }
+    }
+    ASSERT_GE(primaLettura, 0);
+    EXPECT_GT(primaLettura, ultimoRilievo);
+    EXPECT_EQ(form.EDPESON->text(), "1000");
 }
 
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
@@ -558,6 +762,100 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
 
+// F2 and F4 pressed while the activation zeroes the brake cells: the reading button is
+// disabled there, so no reading starts inside the zeroing's waits, and the brake zeros are
+// taken on the brake inputs the zeroing switched the board to.
+TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
+{
+    TabellaRulli tabella(QStringLiteral("formrullitastiazzeramento"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    for (const int i : {1, 2}) {
+        board1.config().gruppoA[i].zero = 900;
+        board1.config().gruppoB[i].zero = 200;
+    }
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    bool premuti = false;
+    std::function<void()> guarda = [&] {
+        bool freno = false;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            freno = freno || (r.letter == 'C' && r.data == "B");
+        // Between two of its requests, in one of its waits.
+        if (!freno || c->richiestaInCorso()) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuti = true;
+        for (const int tasto : {Qt::Key_F4, Qt::Key_F2}) {
+            QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &k);
+        }
+    };
+    clk.scheduleIn(1, guarda);
+    // A reading started by the keys would hold the activation: the form closed after a while.
+    clk.scheduleIn(10000, [&] {
+        if (form.LETTURAPESO)
+            form.reject();
+    });
+    form.FormActivate();
+    ASSERT_TRUE(premuti);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_EQ(c->zeri[3], 200);
+    EXPECT_EQ(c->zeri[4], 200);
+}
+
+// The brake channel chosen while the weight reading runs: the reading goes on showing the
+// weight it started on (not the weight input taken for a brake cell). Then the brake
+// channel's zero pressed: the reading is stopped through its START/STOP button, whose work
+// switches the board to the chosen channel's brake inputs a second after the press, so the
+// zero taken is the brake cell's, not the weight cell's the reading had the board on.
+TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
+{
+    TabellaRulli tabella(QStringLiteral("formrullizerocanale"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    board1.config().gruppoA[1].zero = 900;
+    board1.config().gruppoB[1].zero = 200;
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();   // zeroes the empty bench
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), 0);   // "Peso"
+    qint64 premuto = -1;
+    QString kgPrima, kgDopo;
+    const qint64 t0 = clk.nowMs();
+    clk.schedule(t0 + 2500, [&] {
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+        kgPrima = form.lblPesoKg->text();
+        QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);   // "Freno sinistro"
+    });
+    clk.schedule(t0 + 4000, [&] {
+        kgDopo = form.lblPesoKg->text();
+        platform::DialogScript dialoghi;
+        dialoghi.answer(QMessageBox::Yes);
+        form.taraCanaleBtn->click();   // the channel's reset enables its zero
+        premuto = clk.nowMs();
+        form.zeroPesoRulliBtn->click();
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(premuto, 0);
+    EXPECT_NEAR(kgPrima.toInt(), 100, 2);
+    EXPECT_EQ(kgDopo, kgPrima) << "the weight input read as the brake channel";
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    // After the press: the switch to the brake inputs a second later, then the readings of
+    // the zeroing.
+    QList<benchsim::ReceivedRequest> dopo;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= premuto)
+            dopo << r;
+    ASSERT_FALSE(dopo.isEmpty());
+    EXPECT_EQ(dopo.first().letter, 'C');
+    EXPECT_EQ(dopo.first().data, QByteArray("B"));
+    EXPECT_GE(dopo.first().atMs - premuto, 1000);
+    EXPECT_EQ(c->zeri[3], 200) << "the zero of the weight cell the reading was on";
+}
+
 // A roller reading leaves the board a second after its START before it switches the
 // board's inputs and reads; a STOP within that second ends it before any reading (each
 // press, the STOP too, switches the inputs a second after it).
@@ -586,6 +884,41 @@ TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
         ASSERT_FALSE(line.requests().isEmpty());
         EXPECT_GE(line.requests().first().atMs - t0, 1000);
     }
+}
+
+// "Chiudi [F12]" pressed while the roller reading runs stops it through its START/STOP
+// button first (a second, then the switch of the board's inputs), then the form closes.
+TEST_F(RollerBench, F12StopsTheRunningReadingThroughItsButtonBeforeClosing)
+{
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    qint64 premuto = -1;
+    int risultato = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { risultato = r; });
+    clk.schedule(clk.nowMs() + 2000, [&] {
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+        line.clearRequests();
+        premuto = clk.nowMs();
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f12);
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(premuto, 0);
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    QList<benchsim::ReceivedRequest> cambi;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.letter == 'C')
+            cambi << r;
+    ASSERT_EQ(cambi.size(), 1);
+    EXPECT_EQ(cambi.first().data, QByteArray("A"));
+    EXPECT_GE(cambi.first().atMs - premuto, 1000);
 }
 
 // On a platform bench with the new plate boards, opening the detail view while the platform
@@ -1147,3 +1480,4 @@ TEST_F(RollerBench, DriftRatiosShownAsTheirPatternWithoutGrouping)
 }
 
 } // namespace
+

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -201,6 +202,48 @@ TEST_F(VistaPiastreScheda, TenPlatesF2AndAReadingWithoutPlates)
     }
 }
 
+// F1 on a ten-plate bench pressed while a cell reading waits for its board's reply: the
+// twenty channels are zeroed once that reply is in, each at its first try, and the
+// connection step follows.
+TEST_F(VistaPiastreScheda, TenPlatesF1WhileARequestWaitsZeroesEveryChannel)
+{
+    for (int k = 1; k <= 10; ++k)
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+    scheda(35, QStringLiteral("PED 1.0"));
+    for (int k = 1; k <= 10; ++k)
+        line.board(2 + k)->config().replyDelayMs = 30;
+    p.NUMPIASTRETOT = 10;
+    p.FLAGDEBUG = true;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    qint64 premuto = -1;
+    std::function<void()> guarda = [&] {
+        if (form.giri() < 3 || !c->richiestaInCorso()) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        premuto = clk.nowMs();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+        clk.scheduleIn(20000, [&] { form.AVVIACALIBRAZIONE = false; });
+    };
+    clk.scheduleIn(1, guarda);
+    form.FormActivate();
+    ASSERT_GE(premuto, 0);
+    const QString errori = QString::fromLatin1(testutil::readFile(logs + "/error.log"));
+    EXPECT_FALSE(errori.contains(QLatin1String("Errore azzeramento canale"))) << errori.toStdString();
+    for (int sw = 1; sw <= 20; ++sw)
+        EXPECT_TRUE(errori.contains(QStringLiteral("Azzeramento canale %1 eseguito dopo 1 tentativi").arg(sw % 2 ? 1 : 2)))
+            << sw;
+    EXPECT_EQ(errori.count(QLatin1String("eseguito dopo 1 tentativi")), 20);
+    // The boards are asked for their versions again after the zeroing.
+    int versioni = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= premuto && r.letter == 'V')
+            ++versioni;
+    EXPECT_EQ(versioni, 11);
+    form.reject();
+}
+
 // On a ten-plate bench the selectors and the pedal force are navy while the boards are
 // asked for their versions; each then turns green, or red when its board does not answer.
 TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
@@ -229,6 +272,33 @@ TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
     form.reject();
 }
 
+// A four-plate bench whose pedal meter (the keypad program's) is not there: its captions
+// stay navy while the plates are zeroed at the connection, and turn red once the connection
+// step has its outcome.
+TEST_F(VistaPiastreScheda, CaptionsTakeTheOutcomeOnceTheStartZeroingIsDone)
+{
+    piastre(3, QStringLiteral("VK rev5 3.1"), 1, 4);
+    p.NUMPIASTRETOT = 4;
+    s.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    p.distaloFlag = false;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QString duranteAzzeramento;
+    std::function<void()> guarda = [&] {
+        if (line.count('R') == 0) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        duranteAzzeramento = colore(form.PEDLAB1) + colore(form.didascaliePiastre[1]);
+        clk.scheduleIn(2000, [&] { form.AVVIACALIBRAZIONE = false; });
+    };
+    clk.scheduleIn(1, guarda);
+    form.FormActivate();
+    EXPECT_EQ(form.RISP, 1);
+    EXPECT_EQ(duranteAzzeramento, "nn");
+    EXPECT_EQ(colore(form.PEDLAB1) + colore(form.didascaliePiastre[1]), "rn");
+    form.reject();
+}
+
 // The pedal meter's line by the configured kind of pedal-force device, as every form opens
 // it: the serial meters (1, 3) are connected on their port and read into the pedal values;
 // without a device (0), and with the keypad program (2), no port is opened. Closing the view
@@ -250,13 +320,25 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
         bool aperta;
         const char* pedale1;
     } casi[] = {{0, false, "0"}, {1, true, "350"}, {3, true, "350"}, {2, false, "0"}};
+    // The board's version reply takes a while: the pedal meter's line is looked at while the
+    // request waits for it.
+    line.board(3)->setFault('V', benchsim::BoardFault::delay(100));
     for (const auto& k : casi) {
         SCOPED_TRACE(k.tipo);
         s.CONFIGURAZIONE.TIPOPEDOMETRO = k.tipo;
         ped.ped1 = ped.ped2 = 0;
+        line.clearRequests();
         bool apertaLeggendo = false;
+        std::optional<bool> apertaAllaVersione;
         {
             TFORMCALIBRAZIONEPIASTRE form(p, s);
+            std::function<void()> guarda = [&] {
+                if (line.count('V') > 0)
+                    apertaAllaVersione = ped.FCommPortDriverPed->isOpen();
+                else
+                    clk.scheduleIn(1, guarda);
+            };
+            clk.scheduleIn(0, guarda);
             clk.scheduleIn(2000, [&] {
                 apertaLeggendo = ped.FCommPortDriverPed->isOpen();
                 form.AVVIACALIBRAZIONE = false;
@@ -265,6 +347,8 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
             EXPECT_EQ(form.PEDVAL1->text(), k.pedale1);
             form.reject();
         }
+        // Its line is opened once the plate electronics have answered.
+        EXPECT_EQ(apertaAllaVersione, std::optional<bool>(false));
         EXPECT_EQ(apertaLeggendo, k.aperta);
         EXPECT_FALSE(ped.FCommPortDriverPed->isOpen());
     }
