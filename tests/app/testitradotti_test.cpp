@@ -226,6 +226,9 @@ const Valore kValori[] = {
      "the secondary-brake layout codes, the dialog's items set after its translation"},
     {"TFORMCONTROLLI", "PULSANTE\\d", "F\\d - .*",
      "the controls form's keys, set after its translation, as its run-time texts are, as written"},
+    {"TFORMARCHIVIOVEICOLI", "", ".*",
+     "the archive changes its language only for Italian, English, French, Portuguese and Serbian; "
+     "in the walk's Spanish it keeps its designed captions"},
     {"prova", "message", "Referto provafreni archiviato con successo\\.",
      "the plate test's F2 message, shown as written (its run-time texts are translated only where said)"},
 };
