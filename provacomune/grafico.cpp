@@ -350,7 +350,7 @@ void TGrafico::disegna(QPixmap& pm) const
     std::array<QPoint, kCanali> penna, ultimo;
     for (int c = 0; c < kCanali; ++c)
         penna[static_cast<std::size_t>(c)] = ultimo[static_cast<std::size_t>(c)] = inizioCurva(c, w, h);
-    for (int i = 1; i <= 4985; ++i) {
+    for (int i = 1; i <= kUltimoDisegnato; ++i) {
         const int x = div0(qint64((*m_y)[i]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
         if ((*m_linee)[i]) {
             p.setPen(QPen(Qt::white, 1));
@@ -391,7 +391,7 @@ QPoint TGrafico::inizioCurva(int canale) const { return inizioCurva(canale, widt
 
 std::optional<QPoint> TGrafico::puntoCurva(int canale, int i, int w, int h) const
 {
-    if (canale < 0 || canale >= kCanali || i < 1 || i >= kCampioni)
+    if (canale < 0 || canale >= kCanali || i < 1 || i > kUltimoDisegnato)
         return std::nullopt;
     const int tempo = m_tempo == 0 ? 1 : m_tempo;
     const int divisione = m_divisione == 0 ? 1 : m_divisione;

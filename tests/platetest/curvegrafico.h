@@ -15,7 +15,7 @@
 namespace curvegrafico {
 
 // The columns the control draws (it stops there).
-constexpr int kUltimaColonna = 4985;
+constexpr int kUltimaColonna = TGrafico::kUltimoDisegnato;
 
 // The drawing area: from the value axis to the last pixel column, from the top edge to
 // the time axis.
