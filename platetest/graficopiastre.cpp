@@ -265,11 +265,9 @@ int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origin
     const int disegno = larghezza - origine;
     if (disegno <= 0)
         return ultimo;
-    // The graph puts time t at t x 100 / scale pixels right of its axis, truncated. Mends a
-    // cut curve: the exact fit (the last time x 100 / (width - axis)) puts the run's last
-    // time one column past the graph's last pixel column, where every curve's last point is
-    // lost; one more keeps it on that column.
-    return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno) + 1;
+    // The last time lands on the graph's right edge, which the graph control draws on its
+    // last pixel column.
+    return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno);
 }
 
 namespace {

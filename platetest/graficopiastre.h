@@ -78,8 +78,8 @@ TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& programma, const TRI
                                    const TVISIBILITACANALI& attuali);
 // The time scale (ms x 100 a pixel) of a graph `larghezza` pixels wide whose time axis
 // starts `origine` pixels from its left edge: the last time of the curves (the largest of
-// the time row) falls on the drawing's last pixel column, inside the right edge. A graph too
-// narrow to draw in gets the last time itself; a graph without times gets 0.
+// the time row) x 100 / (width - origin), so that it falls on the graph's right edge. A graph
+// too narrow to draw in gets the last time itself; a graph without times gets 0.
 int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origine = 30);
 
 // How the graph control draws: the time scale and the first time shown (ms), and the value

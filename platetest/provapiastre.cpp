@@ -149,7 +149,9 @@ void TPROVAPIASTRE::esegui()
         // The old plate boards' line did not open: the message stays up until Esc or F4.
         return;
     }
-    if (pronta && PROVAPFRATTIVA) {
+    if (pronta) {
+        // After a zeroing that failed the start-up runs to its end with the test stopped:
+        // no pedal-meter check and no step.
         verificaPedometro();
         vista.mostraPedometri(true);
         RISULTATIVEICOLO[1].DATAMISURA = static_cast<double>(QDate(1899, 12, 30).daysTo(clk().now().date()));
@@ -432,8 +434,9 @@ void TPROVAPIASTRE::verificaPedometro()
     const bool pedale = programma.VEICOLOINESAME.FRENOSERVIZIO == QLatin1String("PEDALE");
     // F3 skips the check while the pedal is to be pressed; once it was pressed, only its
     // release (or the end of the test) ends the check.
+    // The third line offers F3 while F3 skips the check.
     auto fase = [&](const char* t2, bool saltabile, const std::function<bool()>& fatto) {
-        VISUALIZZA_AVVIOPROVA("Verifica pedometro", QLatin1String(t2), "[F3 - SALTA VERIFICA]");
+        VISUALIZZA_AVVIOPROVA("Verifica pedometro", QLatin1String(t2), saltabile ? "[F3 - SALTA VERIFICA]" : " ");
         cadenza.riavvia();
         const auto saltata = [&] { return saltabile && SALTAVERIFICAPEDOMETRO; };
         while (PROVAPFRATTIVA && !saltata() && !fatto()) {
@@ -926,9 +929,24 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
     traccia(QStringLiteral("Fine Calcolo Efficienza"));
 
     traccia(QStringLiteral("Inizio Visualizza riepilogo"));
+    riepilogoDelPasso(velocita);
+    traccia(QStringLiteral("Fine Visualizza riepilogo"));
+
+    traccia(QStringLiteral("Inizio Visualizza grafico"));
+    graficoDelPasso(grafico);
+    traccia(QStringLiteral("Fine Visualizza grafico"));
+    // An earlier vehicle's photo never reaches this test's report; this test's own photo,
+    // taken on an earlier run, stays for it (deleted after every run, the photo taken after
+    // the service run would be gone after the parking run, and the report would have none).
+    if (!m_fotoDelTest)
+        QFile::remove(QDir(programma.EXE_DIR).filePath(QStringLiteral("referto.jpg")));
+}
+
+void TPROVAPIASTRE::riepilogoDelPasso(float velocita)
+{
     TCONTESTORIEPILOGO ctx;
     ctx.velocita = velocita;
-    ctx.TIPOPEDOMETRO = tipo;
+    ctx.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     ctx.GRUPPOASSI1 = GRUPPOASSI1;
     ctx.USAPIASTREPOSTERIORI = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USAPIASTREPOSTERIORI.TXT")));
     ctx.scriviLog = [this](const QString& riga) { logSempre(riga); };
@@ -940,17 +958,12 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
         VISUALIZZA_PULSANTI("F1 - RIPETI", QString(), QString(), "F4 - USCITA");
     }
     vista.mostraRiepilogoPasso(riepilogoPasso, PROVAVALIDA);
-    traccia(QStringLiteral("Fine Visualizza riepilogo"));
+}
 
-    traccia(QStringLiteral("Inizio Visualizza grafico"));
+void TPROVAPIASTRE::graficoDelPasso(int grafico)
+{
     if (PROVAVALIDA || QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("grafico.txt"))))
         VISUALIZZA_GRAFICO(grafico);
-    traccia(QStringLiteral("Fine Visualizza grafico"));
-    // An earlier vehicle's photo never reaches this test's report; this test's own photo,
-    // taken on an earlier run, stays for it (deleted after every run, the photo taken after
-    // the service run would be gone after the parking run, and the report would have none).
-    if (!m_fotoDelTest)
-        QFile::remove(QDir(programma.EXE_DIR).filePath(QStringLiteral("referto.jpg")));
 }
 
 void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)

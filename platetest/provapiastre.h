@@ -164,6 +164,10 @@ public:
     // (`dissimmetria`: the analysis left them to be computed from the forces), the
     // efficiencies and the step summary, then the graph of entry `grafico`.
     void calcoliERiepilogoPasso(bool dissimmetria, float velocita, int grafico);
+    // The step summary of the run just made (its verdicts in PROVAVALIDA and PROVAREGOLARE)
+    // and the graph of entry `grafico`, for a valid run or with the "grafico.txt" marker.
+    void riepilogoDelPasso(float velocita);
+    void graficoDelPasso(int grafico);
     // The trace blocks of the analysis results and of a result record (debug only).
     void tracciaAnalisi(const TrisultatiAnalisiFrenata& analisi, float velocita) const;
     void tracciaRecord(const TRISULTATIASSE& r) const;

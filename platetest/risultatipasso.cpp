@@ -169,9 +169,9 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
         RV[3].STAZIONAMENTO = true;
         return;
     }
+    tr(QStringLiteral("STAZIONAMENTO"));
     if (fs.isEmpty())
         return;
-    tr(QStringLiteral("STAZIONAMENTO"));
     if (fs.size() == 1) {
         const bool ant = fs.contains(QLatin1Char('1'));
         asse(RV[3], cella(a, ant ? 0 : 2), cella(a, ant ? 1 : 3), ant ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);

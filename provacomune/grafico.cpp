@@ -348,12 +348,9 @@ void TGrafico::disegna(QPixmap& pm) const
         p.drawText(e.base, e.testo);
     // Curves.
     std::array<QPoint, kCanali> penna, ultimo;
-    const int x0 = div0(qint64((*m_y)[0]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
-    for (int c = 0; c < kCanali; ++c) {
-        const int dy = div0(qint64((*m_x)[c][1]) - m_zero[static_cast<std::size_t>(c)] - Offset, divisione);
-        penna[static_cast<std::size_t>(c)] = ultimo[static_cast<std::size_t>(c)] = QPoint(X0 + x0, Y0 - dy);
-    }
-    for (int i = 1; i <= 4985; ++i) {
+    for (int c = 0; c < kCanali; ++c)
+        penna[static_cast<std::size_t>(c)] = ultimo[static_cast<std::size_t>(c)] = inizioCurva(c, w, h);
+    for (int i = 1; i <= kUltimoDisegnato; ++i) {
         const int x = div0(qint64((*m_y)[i]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
         if ((*m_linee)[i]) {
             p.setPen(QPen(Qt::white, 1));
@@ -364,12 +361,10 @@ void TGrafico::disegna(QPixmap& pm) const
             if (!canale.Visible)
                 continue;
             const auto ci = static_cast<std::size_t>(c);
-            if (x > 0 && x < w) {
-                const int dy = div0(qint64((*m_x)[c][i]) - m_zero[ci] - Offset, divisione);
-                const QPoint punto(X0 + x, Y0 - dy);
+            if (const std::optional<QPoint> punto = puntoCurva(c, i, w, h)) {
                 p.setPen(QPen(canale.Color, canale.Penna, Qt::SolidLine));
-                p.drawLine(penna[ci], punto);
-                penna[ci] = ultimo[ci] = punto;
+                p.drawLine(penna[ci], *punto);
+                penna[ci] = ultimo[ci] = *punto;
             } else {
                 penna[ci] = QPoint(X0, ultimo[ci].y());
             }
@@ -386,6 +381,45 @@ void TGrafico::disegna(QPixmap& pm) const
 }
 
 std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi() const { return etichetteAssi(width(), height()); }
+
+std::optional<QPoint> TGrafico::puntoCurva(int canale, int campione) const
+{
+    return puntoCurva(canale, campione, width(), height());
+}
+
+QPoint TGrafico::inizioCurva(int canale) const { return inizioCurva(canale, width(), height()); }
+
+std::optional<QPoint> TGrafico::puntoCurva(int canale, int i, int w, int h) const
+{
+    if (canale < 0 || canale >= kCanali || i < 1 || i > kUltimoDisegnato)
+        return std::nullopt;
+    const int tempo = m_tempo == 0 ? 1 : m_tempo;
+    const int divisione = m_divisione == 0 ? 1 : m_divisione;
+    const int X0 = m_origine;
+    const int Y0 = h - m_origine;
+    // x counts from the value axis.
+    const int x = div0(qint64((*m_y)[i]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
+    if (x <= 0 || x >= w)
+        return std::nullopt;
+    const int dy = div0(qint64((*m_x)[canale][i]) - m_zero[static_cast<std::size_t>(canale)] - Offset, divisione);
+    // The right edge itself is drawn on the last pixel column. Mends a lost point: a time
+    // scale that fits a run to the graph (its last time x 100 / (width - axis)) puts the
+    // last time exactly on the edge, one column past the last one the graph has, and the
+    // curves' last point was not drawn.
+    const int colonna = X0 + x == w ? w - 1 : X0 + x;
+    return QPoint(colonna, Y0 - dy);
+}
+
+QPoint TGrafico::inizioCurva(int canale, int /*w*/, int h) const
+{
+    if (canale < 0 || canale >= kCanali)
+        return {};
+    const int tempo = m_tempo == 0 ? 1 : m_tempo;
+    const int divisione = m_divisione == 0 ? 1 : m_divisione;
+    const int x0 = div0(qint64((*m_y)[0]) * 100, tempo) - div0(qint64(m_inizio) * 100, tempo);
+    const int dy = div0(qint64((*m_x)[canale][1]) - m_zero[static_cast<std::size_t>(canale)] - Offset, divisione);
+    return QPoint(m_origine + x0, h - m_origine - dy);
+}
 
 std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi(int w, int h) const
 {

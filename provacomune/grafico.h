@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct TCANALE {
@@ -32,6 +33,8 @@ class TGrafico : public QFrame {
 public:
     static constexpr int kCanali = 20;
     static constexpr int kCampioni = 5001;
+    // The last sample the painting draws (the last 15 never are).
+    static constexpr int kUltimoDisegnato = 4985;
     using TVALORI = DArray<qint32, 0, 5000>;
     using TTABCH = std::array<qint32, kCanali>;
     using TTABLINE = DArray<bool, 0, 5000>;
@@ -111,6 +114,14 @@ public:
     // label before it on its axis, is left out (its tick stays).
     std::vector<TETICHETTA> etichetteAssi() const;
 
+    // Where the painting puts the curves at the graph's present size and scale: sample
+    // `campione` (1..kUltimoDisegnato) of channel `canale` when it is drawn (its time falls
+    // right of the value axis and before the control's width), nothing when it is not; and
+    // the point a channel's curve starts from (the time of sample 0, the value of sample 1).
+    // A point on the right edge itself is drawn on the last pixel column.
+    std::optional<QPoint> puntoCurva(int canale, int campione) const;
+    QPoint inizioCurva(int canale) const;
+
 signals:
     void mousePremuto(QMouseEvent* event);
     void mouseMosso(QMouseEvent* event);
@@ -127,6 +138,8 @@ private:
     void adattaX();
     void disegna(QPixmap& pm) const;
     std::vector<TETICHETTA> etichetteAssi(int larghezza, int altezza) const;
+    std::optional<QPoint> puntoCurva(int canale, int campione, int larghezza, int altezza) const;
+    QPoint inizioCurva(int canale, int larghezza, int altezza) const;
 
     std::unique_ptr<ttabvalori> m_x, m_xOrig;
     std::unique_ptr<TVALORI> m_y, m_yOrig;

@@ -116,10 +116,10 @@ TEST(GraficoPiastre, TimeScaleNeverDividesByZero)
     auto g = std::make_unique<TGRAFICOPIASTRE>();
     for (std::size_t k = 0; k <= 300; ++k)
         g->tempo[k] = static_cast<int32_t>(8 * k);
-    // The last time, 2400 ms, on the last of the 240 pixel columns of the drawing (scale
-    // 1000 would put it one column past the graph's right edge).
-    EXPECT_EQ(scalaTempo(g->tempo, 270), 2400 * 100 / 240 + 1);
-    EXPECT_EQ(2400 * 100 / scalaTempo(g->tempo, 270), 239);
+    // The last time, 2400 ms, on the right edge of a graph 270 pixels wide: 240 pixels right
+    // of its axis.
+    EXPECT_EQ(scalaTempo(g->tempo, 270), 1000);
+    EXPECT_EQ(2400 * 100 / scalaTempo(g->tempo, 270), 240);
     EXPECT_EQ(scalaTempo(g->tempo, 30), 2400);
     EXPECT_EQ(scalaTempo(g->tempo, 0), 2400);
     EXPECT_EQ(scalaTempo(std::array<int32_t, 5001>{}, 270), 0);

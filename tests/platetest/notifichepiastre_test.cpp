@@ -214,6 +214,44 @@ TEST_F(ProvaPiastre, ACompletedRunFillsTheAxlesWithNegativesAsZero)
     EXPECT_TRUE(p->RISULTATIVEICOLO[3].STAZIONAMENTO);
 }
 
+// The imbalances of a run the library recorded are the library's, in every test mode: the
+// run computes the efficiencies and shows its summary, and computes no imbalance of its own.
+TEST_F(ProvaPiastre, ACompletedRunKeepsTheLibrarysImbalances)
+{
+    servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+    struct Caso {
+        const char* nome;
+        bool lati, ruote;
+        const char* categoria;
+    };
+    const Caso casi[] = {
+        {"side by side", true, false, "AUTO"},
+        {"wheel by wheel", false, true, "AUTO"},
+        {"truck", false, false, "AUTOCARRO"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.LATOPERLATO = c.lati;
+        programma.RUOTAPERUOTA = c.ruote;
+        programma.VEICOLOINESAME.CATEGORIA = c.categoria;
+        auto p = provaConPiano(programma, servizi, vista);
+        FrenataRes r{};
+        for (int i = 0; i < 4; ++i) {
+            r.forzaMax[i] = 1000;
+            r.pesoSt[i] = r.pesoDin[i] = 3000;
+            r.effDin[i] = 33.0f;
+        }
+        r.forzaMax[1] = 400;   // front: 60 % apart by the forces
+        r.dissAnt = 12.6f;
+        r.dissPost = 3.2f;
+        r.velocita = 12.0f;
+        p->notifica(1004, nullptr, &r);
+        EXPECT_EQ(p->RISULTATIVEICOLO[1].FRENODISS, 13);
+        EXPECT_EQ(p->RISULTATIVEICOLO[2].FRENODISS, 3);
+        EXPECT_EQ(programma.EFFTOTSERVIZIO, 28) << "3400 N over 12000 N";
+    }
+}
+
 TEST_F(ProvaPiastre, ExtrapolatedAirForcesNeedAPressureAboveForty)
 {
     auto p = provaConPiano(programma, servizi, vista);

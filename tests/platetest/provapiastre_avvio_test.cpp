@@ -119,6 +119,9 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
         EXPECT_FALSE(prova.PROVAPFRATTIVA);
         EXPECT_EQ(richieste('T'), 0);
         EXPECT_EQ(vista.chiusure, 1);
+        // The start-up ran to its end all the same: the test's date is taken, no step ran.
+        EXPECT_GT(prova.RISULTATIVEICOLO[1].DATAMISURA, 0);
+        EXPECT_FALSE(vista.testi.join("\n").contains("ESECUZIONE PROVA"));
     }
     board.clearFaults();
     board.config().address = 2;

@@ -242,8 +242,8 @@ TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
         EXPECT_GE(durata, c.fineMs) << c.nome;
         EXPECT_LT(durata, c.fineMs + 400) << c.nome;
         EXPECT_EQ(vista.mostrato("Verifica pedometro|PREMERE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato) << c.nome;
-        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.rilascio)
-            << c.nome;
+        // F3 no longer skips the check once the pedal is down: it is not offered then.
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO| "), c.rilascio) << c.nome;
         EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
     }
 }

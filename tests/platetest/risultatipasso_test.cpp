@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <memory>
 
 namespace {
@@ -42,11 +44,12 @@ struct Prova {
         p->MONOASSE = monoasse;
         EXPECT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
     }
+    QStringList tracce;
     void run(int entrata, int prova, const TrisultatiAnalisiFrenata& a)
     {
         piano->PROVAINCORSO = entrata;
         piano->PROVAPERASSE = prova;
-        memorizzaRisultatiPasso(a, kTempi, *piano, *p, 350, 340, *rv);
+        memorizzaRisultatiPasso(a, kTempi, *piano, *p, 350, 340, *rv, [this](const QString& t) { tracce << t; });
     }
 };
 
@@ -112,4 +115,33 @@ TEST(RisultatiPasso, SingleAxleUsesTheRunningCounter)
     EXPECT_EQ(r.EFFSX, 24);   // 600 / 2500
     EXPECT_EQ(r.FRENODISS, 8);
     EXPECT_EQ((*t.rv)[1].FRENOSX, 0);
+}
+
+// The trace lines of each mode's records; a parking run without a parking axle stores
+// nothing, and says so by its mode's line all the same.
+TEST(RisultatiPasso, EachModeTracesItsRecords)
+{
+    struct Caso {
+        const char* nome;
+        const char* frenostaz;
+        bool lati, monoasse;
+        int entrata, prova;
+        QStringList tracce;
+    };
+    const Caso casi[] = {
+        {"single axle", "2", false, true, 1, 1, {"MONOASSE"}},
+        {"parking", "2", false, false, 2, 1, {"STAZIONAMENTO"}},
+        {"parking without a parking axle", "", false, false, 2, 1, {"STAZIONAMENTO"}},
+        {"side by side", "2", true, false, 1, 2, {"LATO PER LATO (SX)", "Prova per asse 2 "}},
+        {"side by side parking", "2", true, false, 2, 1,
+         {"STAZIONAMENTO - LATO PER LATO", "STAZIONAMENTO - LATO PER LATO - PROVA IN CORSO 2",
+          "STAZIONAMENTO - LATO PER LATO - PROVA PER ASSE 1", "STAZIONAMENTO - LATO PER LATO - LATO SINISTRO ********"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Prova t(c.frenostaz, c.lati, c.monoasse);
+        t.piano->PROVATOTINCORSO = 1;
+        t.run(c.entrata, c.prova, analisi());
+        EXPECT_EQ(t.tracce, c.tracce);
+    }
 }

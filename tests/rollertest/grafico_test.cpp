@@ -5,6 +5,7 @@
 
 #include "testutil.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,6 +190,38 @@ TEST(Grafico, ReadOutOfTheCurveUnderThePointer)
         EXPECT_EQ(g->lettura(), c.lettura);
         QTest::mouseMove(g.get(), QPoint(c.x, 20));
         EXPECT_EQ(g->lettura(), "");
+    }
+}
+
+// A time scale that fits a run to the graph (the last time x 100 / (width - axis)) puts the
+// last time on the right edge itself: that point is drawn on the last pixel column, with
+// every pen, and every other point where its time puts it.
+TEST(Grafico, TheLastPointOfACurveFittedToTheWidthIsDrawnOnTheLastColumn)
+{
+    for (const quint8 penna : {1, 2, 3}) {
+        SCOPED_TRACE(int(penna));
+        auto g = grafico(270, 120);
+        g->Offset = 0;
+        g->setDivisione(10);
+        g->setTempo(2400 * 100 / (270 - 30));
+        for (TCANALE& canale : g->Canali)
+            canale.Visible = false;
+        g->Canali[4].Visible = true;
+        g->Canali[4].Penna = penna;
+        auto x = std::make_unique<ttabvalori>();
+        TGrafico::TVALORI t{};
+        for (int i = 0; i <= 480; ++i) {
+            (*x)[4][i] = i < 480 ? 200 : 800;   // the last point stands well above the others
+            t[i] = 5 * i;
+        }
+        g->setValoriXOrig(*x);
+        g->setValoriYOrig(t);
+        EXPECT_EQ(g->puntoCurva(4, 480), QPoint(269, 120 - 30 - 80));
+        EXPECT_EQ(g->puntoCurva(4, 240), QPoint(30 + 120, 120 - 30 - 20));
+        EXPECT_FALSE(g->puntoCurva(4, 481).has_value()) << "time 0 is on the axis: not drawn";
+        const QImage img = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixelColor(269, 10).rgb() & 0xFFFFFF, 0x00BEFFu);
+        EXPECT_EQ(img.pixelColor(150, 70).rgb() & 0xFFFFFF, 0x00BEFFu);
     }
 }
 
