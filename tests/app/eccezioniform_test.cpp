@@ -33,7 +33,7 @@ namespace {
 
 enum class Pannello { Principale, Service, Controlli };
 
-struct Caso {
+struct CasoComando {
     const char* nome;
     int tipoPfr;            // 1 roller bench (a truck one, with its controls), 0 plate bench
     Pannello pannello;      // the menu the command is on
@@ -54,7 +54,7 @@ struct CartellaCorrente {
 
 TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
 {
-    const Caso casi[] = {
+    const CasoComando casi[] = {
         {"TEST FRENI", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true},
         {"SETUP", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true},
         {"DIAGNOSI, roller bench", 1, Pannello::Service, Qt::Key_F2, nullptr, "TFORMDIAGNOSIRULLI", true},
@@ -64,7 +64,7 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
         {"ARCHIVIO", 1, Pannello::Service, Qt::Key_unknown, "BTNARCHIVIO", "TFORMARCHIVIOVEICOLI", false},
         {"ADERENZA", 1, Pannello::Controlli, Qt::Key_F1, nullptr, "TFORMCONTROLLI", false},
     };
-    for (const Caso& c : casi) {
+    for (const CasoComando& c : casi) {
         SCOPED_TRACE(c.nome);
         FormConDb f;
         f.datiCompleti();

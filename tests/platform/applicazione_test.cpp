@@ -23,7 +23,7 @@ namespace {
 
 // A form whose showing may throw, and whose closing may wait for a piece of work to end,
 // as a test form's closing waits for its run.
-class Form : public QDialog {
+class FormDiProva : public QDialog {
 public:
     std::function<void()> allaMostra;
     bool lavoroInCorso = false;
@@ -72,7 +72,7 @@ struct Esito {
     bool visibile = false;
 };
 
-Esito esegui(Form& f)
+Esito esegui(FormDiProva& f)
 {
     Esito e;
     try {
@@ -95,15 +95,15 @@ TEST(Applicazione, AnExceptionInAnOpenFormComesBackToItsOpener)
 {
     struct Caso {
         const char* nome;
-        std::function<void(Form&)> prepara;
+        std::function<void(FormDiProva&)> prepara;
         QString attesa;
         int chiusureRifiutate = 0;
     };
     const Caso casi[] = {
-        {"a timer of the form", [](Form& f) { QTimer::singleShot(0, &f, [] { throw std::runtime_error("guasto"); }); },
+        {"a timer of the form", [](FormDiProva& f) { QTimer::singleShot(0, &f, [] { throw std::runtime_error("guasto"); }); },
          "guasto"},
         {"a key handled by the form",
-         [](Form& f) {
+         [](FormDiProva& f) {
              auto* t = new QTimer(&f);
              QObject::connect(t, &QTimer::timeout, &f, [&f, t] {
                  t->stop();
@@ -113,10 +113,10 @@ TEST(Applicazione, AnExceptionInAnOpenFormComesBackToItsOpener)
              f.installEventFilter(new FiltroF3(&f));
          },
          "asse 6"},
-        {"its showing", [](Form& f) { f.allaMostra = [] { throw std::runtime_error("mostra"); }; }, "mostra"},
+        {"its showing", [](FormDiProva& f) { f.allaMostra = [] { throw std::runtime_error("mostra"); }; }, "mostra"},
         // A message box the form asked is open when the handler throws: it closes too.
         {"under a message box of the form",
-         [](Form& f) {
+         [](FormDiProva& f) {
              QTimer::singleShot(0, &f, [&f] {
                  QTimer::singleShot(0, &f, [] { throw std::runtime_error("sotto"); });
                  QMessageBox box(QMessageBox::Information, "Tarvisk", "attendere", QMessageBox::Ok, &f);
@@ -126,17 +126,17 @@ TEST(Applicazione, AnExceptionInAnOpenFormComesBackToItsOpener)
          "sotto"},
         // A form whose work is running closes when the work has stopped.
         {"while its work runs",
-         [](Form& f) {
+         [](FormDiProva& f) {
              f.lavoroInCorso = true;
              QTimer::singleShot(0, &f, [] { throw std::runtime_error("corsa"); });
          },
          "corsa", 1},
         // An exception of no standard class: its class.
-        {"of another kind", [](Form& f) { QTimer::singleShot(0, &f, [] { throw 4443; }); }, "[int]"},
+        {"of another kind", [](FormDiProva& f) { QTimer::singleShot(0, &f, [] { throw 4443; }); }, "[int]"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        Form f;
+        FormDiProva f;
         c.prepara(f);
         const Esito e = esegui(f);
         EXPECT_EQ(e.eccezione, c.attesa);
@@ -157,11 +157,11 @@ TEST(Applicazione, TheInnermostFormTakesTheException)
     };
     for (const Caso& c : {Caso{"kept by the inner opener", false, ""}, Caso{"passed on", true, "interna"}}) {
         SCOPED_TRACE(c.nome);
-        Form esterna;
+        FormDiProva esterna;
         QString interna;
         bool esternaAncoraAperta = false;
         QTimer::singleShot(0, &esterna, [&] {
-            Form dentro;
+            FormDiProva dentro;
             QTimer::singleShot(0, &dentro, [] { throw std::runtime_error("interna"); });
             try {
                 platform::eseguiModale(dentro);
