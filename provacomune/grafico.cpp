@@ -155,8 +155,11 @@ void TGrafico::adattaY(const ttabvalori& v)
         primo = false;
     }
     Offset = static_cast<int>(minimo);
-    // The fit divides by no height below 1.
-    const double altezza = std::max(height(), 1);
+    // The values are fitted to the height they are drawn in, above the time axis (the
+    // origin's margin off the control's height), and never to less than 1. Mends a cut
+    // curve: fitted to the whole height, the top of a tall curve was drawn above the top
+    // edge and not seen (a suspension trace's static load of 400 kg, 17 pixels above it).
+    const double altezza = std::max(height() - m_origine, 1);
     setDivisione(static_cast<int>(std::nearbyint(double(massimo - minimo) / altezza)) + 1);
 }
 

@@ -524,9 +524,10 @@ void TCREAGRAFICO::tipo3(TCURVEGRAFICO& g)
 
     g.sinistro.minimo = 0;
     g.sinistro.massimo = std::max(ML, MR) + 500;
-    // The command axis ends two daN past the largest command force, as it stands.
+    // The command axis ends two daN past the largest command force, as it stands or
+    // rounded to a whole daN by the edition.
     g.basso.minimo = 0;
-    g.basso.massimo = C + 2;
+    g.basso.massimo = (comandoArrotondato ? std::nearbyint(C) : C) + 2;
 }
 
 // ---- drawing ----
@@ -749,6 +750,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.tracceDueRuote = tracceGraficoDueRuote();
     c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
     c.tempoCurvaSinistra = asseTempoCurvaSinistra();
+    c.comandoArrotondato = asseComandoArrotondato();
     c.lineeRiferimentoMemorizzate = lineeRiferimentoGraficoMemorizzate();
     c.traduci = [this](const QString& t) { return TRADUCI(t); };
     c.logFrenata = [this](const QStringList& righe) { salva_log_frenata(righe); };

@@ -133,6 +133,9 @@ public:
     // The time axis of a two-sided force chart follows the left curve alone (false: it
     // spans every curve drawn, the right and the command force's too).
     bool tempoCurvaSinistra = false;
+    // The command axis of the force-against-command chart ends at the largest command force
+    // rounded to a whole daN (half to even), plus 2 (false: at that force as it stands, plus 2).
+    bool comandoArrotondato = false;
     // The imbalance chart's diagonal and limit lines go to the graph store as well (false:
     // they are drawn only, and their channels of the store stay empty; the printed report
     // draws its own).

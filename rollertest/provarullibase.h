@@ -495,6 +495,9 @@ public:
     // The time axis of a two-sided force chart follows the left curve alone (false: every
     // curve drawn).
     virtual bool asseTempoCurvaSinistra() const { return false; }
+    // The command axis of the force-against-command chart ends at the largest command force
+    // rounded to a whole daN, plus 2 (false: at that force as it stands, plus 2).
+    virtual bool asseComandoArrotondato() const { return false; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the

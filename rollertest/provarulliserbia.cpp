@@ -160,11 +160,14 @@ int TPROVARULLISERBIA::confermaRisultato()
     FLAG_RIEPILOGO_PARZIALE = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
                         QStringLiteral("F4 - USCITA"));
-    // F1, F3 and F4 answer; F2 shows or hides the step charts, as on any step's screen, and
-    // the result stays to be answered. Mends a fault: taken as an answer, F2 left the
-    // result unconfirmed and the phase ended there: a drift test gave up its rear axle
-    // (filed as 0 m/km, the operator never told) and a suspension test took the wheel as
-    // accepted.
+    // The result waits for an answer: F1 repeats, F3 accepts, F4 leaves; F2 shows or hides
+    // the step charts, as on any step's screen, and the result stays to be answered. Mends a
+    // fault of waiting on the partial-summary flag with the keys' general handlers: F1 left
+    // the repeat flag set, and F3 clears the summary flag before it ever reaches the repeat
+    // flag, so a repeated wheel or drift reading could never be accepted (every F3 measured
+    // it again, only F4 ended the test); and the first F3 of a phase only set the
+    // motor-start flag, doing nothing the operator could see. Each caller acts on F4 itself
+    // (a drift reading ends the test without filing a result for a vehicle never braked).
     int r = 2;
     while (r == 2) {
         r = attendiRisposta();
@@ -342,8 +345,11 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
 void TPROVARULLISERBIA::riepilogoDeriva()
 {
     // The summary stays until F1 or F3. F2 shows or hides the step charts; F4 puts the final
-    // summary with its keys in the summary's place, and F4 there ends the test. Mends a
-    // fault: any key went on from the summary, F4 and F2 as well.
+    // summary with its keys in the summary's place, and F4 there ends the test. It waits for
+    // an answer, as a result does (confermaRisultato, for the same faults): waiting on the
+    // summary flag, the first F3 only set the motor-start flag, and the F4 that ends the
+    // test went through its general handler, filing the optional result of a vehicle never
+    // braked (fineProvaDaDeriva).
     for (;;) {
         const int r = attendiRisposta();
         if (r == 2) {
@@ -579,7 +585,11 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         const int canale = 2 * asse - (sinistro ? 1 : 0);
         bool ripeti = true;
         while (ripeti) {
-            // A repeat runs the panel, the run-up and the acquisition again.
+            // A repeat runs the panel, the run-up and the acquisition again, whatever the
+            // run flag the repeat clears. Mends a fault: with the panel start and the run-up
+            // waiting only while the run flag is set, a repeated wheel made one pass of each,
+            // its panel was never shaken again and its "new" result was the trace fetched
+            // before, shown as a fresh measurement.
             if (!latoSospensioni(lato, canale) || !PROVAPFRATTIVA)
                 return;
             mostraPannello(P::MISURE, false);
@@ -606,6 +616,9 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         } else {
             provaSucc = 1;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
+            // Only a reading below the limit counts. Mends a fault: a failed weighing
+            // leaves the board's weights at 0 and would let the test go on with the vehicle
+            // still on the panels.
             while (ciclo()) {
                 if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoFuoriPannelliKg)
                     break;
@@ -614,6 +627,9 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         mostraPannello(P::TESTI, true);
         mostraPannello(P::GRAFICOSOS, false);
     }
+    // The run is active again for the phases that follow. Mends a fault: left cleared by a
+    // repeated wheel, the idle-speed reading (which ends as soon as it is cleared) failed at
+    // once and the axle's braking was never made.
     PROVAATTIVA = true;
 }
 

@@ -166,6 +166,7 @@ public:
     // largest imbalance in percent; the time axis of its force chart follows the left curve.
     bool dissimmetriaGraficoSmorzata() const override { return true; }
     bool asseTempoCurvaSinistra() const override { return true; }
+    bool asseComandoArrotondato() const override { return true; }
     // The imbalance chart's reference lines are drawn, not stored.
     bool lineeRiferimentoGraficoMemorizzate() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.

@@ -332,6 +332,11 @@ TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
             comando = std::max(comando, p.x());
     ASSERT_NE(comando, std::nearbyint(comando));
     EXPECT_DOUBLE_EQ(f3.basso.massimo, comando + 2);
+
+    // The Serbian and UK editions end it 2 daN past that force rounded to a whole daN.
+    b.crea.comandoArrotondato = true;
+    b.crea.CREA_GRAFICO(f3, 3, 1, true, false);
+    EXPECT_DOUBLE_EQ(f3.basso.massimo, std::nearbyint(comando) + 2);
 }
 
 TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,12 +111,41 @@ TEST(Grafico, AutomaticFitOfTheValueAxis)
     g->Canali[5].Visible = false;   // the hidden channel counts as 0 .. 0
     g->setValoriX(x);
     EXPECT_EQ(g->Offset, 0);
-    EXPECT_EQ(g->Divisione(), 1);   // round(119 / 291) + 1
+    EXPECT_EQ(g->Divisione(), 1);   // round(119 / (291 - 30)) + 1
     auto basso = grafico(100, 0);
     basso->setAutoAdattaY(true);
     basso->setValoriX(x);
     EXPECT_EQ(basso->Divisione(), 320);   // (119 - -200) / 1 + 1: the height taken as 1
     EXPECT_EQ(basso->Offset, -200);
+
+    // A tall curve (981 N to 3924 N) is fitted to the 261 rows above the time axis: its top
+    // is drawn inside the graph, not above its top edge (as fitted to all 291 rows, 19
+    // pixels above it).
+    auto alto = grafico(630, 291);
+    alto->setAutoAdattaY(true);
+    alto->setTempo(10);
+    for (TCANALE& c : alto->Canali)
+        c.Visible = false;
+    alto->Canali[1].Visible = true;
+    ttabvalori y{};
+    TGrafico::TVALORI t{};
+    for (int i = 0; i <= 5000; ++i) {
+        y[1][i] = i % 40 < 5 ? 981 : 3924;
+        t[i] = i <= 400 ? 10 * i : 0;
+    }
+    alto->setValoriY(t);
+    alto->setValoriX(y);
+    EXPECT_EQ(alto->Offset, 0);          // the hidden channels count as 0 .. 0
+    EXPECT_EQ(alto->Divisione(), 16);   // round(3924 / 261) + 1
+    int cima = 291, fondo = 0;
+    for (int i = 1; i <= 400; ++i)
+        if (const auto q = alto->puntoCurva(1, i)) {
+            cima = std::min(cima, q->y());
+            fondo = std::max(fondo, q->y());
+        }
+    EXPECT_GE(cima, 0);
+    EXPECT_EQ(cima, 261 - 3924 / 16);
+    EXPECT_EQ(fondo, 261 - 981 / 16);
 }
 
 TEST(Grafico, GraphTextFileOfAFreshControl)

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,26 @@ benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profon
     benchsim::ProfiloSospensione p = buche(stabile, profondo);
     p.primaBucaMs = 4500;
     return p;
+}
+
+// Where a graph draws the shown samples of `canale`: the highest and the lowest row, and the
+// largest value drawn.
+struct TSOSPENSIONERIGHE {
+    int alto = std::numeric_limits<int>::max();
+    int basso = std::numeric_limits<int>::min();
+    qint32 massimo = 0;
+};
+
+TSOSPENSIONERIGHE sospensioneRigheDisegnate(const TGrafico& g, int canale)
+{
+    TSOSPENSIONERIGHE r;
+    for (int i = 1; i <= TGrafico::kUltimoDisegnato; ++i)
+        if (const std::optional<QPoint> q = g.puntoCurva(canale, i)) {
+            r.alto = std::min(r.alto, q->y());
+            r.basso = std::max(r.basso, q->y());
+            r.massimo = std::max(r.massimo, g.ValoriX()[canale][i]);
+        }
+    return r;
 }
 
 } // namespace
@@ -1084,6 +1106,8 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         std::vector<int32_t> punti;   // the upper graph's shown channel
         QList<int> canali;            // the upper graph's shown channels
         QColor colore;
+        TSOSPENSIONERIGHE righe;      // where the shown channel is drawn
+        int altezza = 0;
         bool sbilanciamentoVisibile = false;
         QString sbilanciamento;
     };
@@ -1108,6 +1132,8 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
                     r.colore = form.Grafico1->Canali[static_cast<std::size_t>(c)].Color;
                     for (int i = 0; i < 1199; ++i)
                         r.punti.push_back(form.Grafico1->ValoriX()[c][i]);
+                    r.righe = sospensioneRigheDisegnate(*form.Grafico1, c);
+                    r.altezza = form.Grafico1->height();
                 }
             r.sbilanciamentoVisibile = form.valoreSbilanciamento->isVisibleTo(&form);
             r.sbilanciamento = form.valoreSbilanciamento->text();
@@ -1150,6 +1176,12 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         const QColor colori[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(128, 128, 0)};
         EXPECT_EQ(r.canali, QList<int>{w});
         EXPECT_EQ(r.colore, colori[w - 1]);
+        // The whole trace inside the graph, its static load (over 3000 N: 350 or 400 kg) too:
+        // the value axis fits the trace, no part of it is drawn above the top or below the
+        // bottom edge.
+        EXPECT_GT(r.righe.massimo, 3000);
+        EXPECT_GE(r.righe.alto, 0) << r.righe.massimo;
+        EXPECT_LT(r.righe.basso, r.altezza);
         EXPECT_EQ(r.sbilanciamentoVisibile, w % 2 == 0);
         EXPECT_EQ(r.didascaliaSbilanciamento, w % 2 == 0 ? "Sbilanciam. SX/DX" : "");
         if (w % 2 == 0) {
@@ -1179,6 +1211,8 @@ TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
     struct Visto {
         QList<int> canaliSX, canaliDX;
         QColor coloreSX, coloreDX;
+        TSOSPENSIONERIGHE righeSX, righeDX;
+        int altezzaSX = 0, altezzaDX = 0;
     };
     QList<Visto> visti;
     bool finito = false;
@@ -1193,10 +1227,14 @@ TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
                 if (form.Grafico1->Canali[i].Visible) {
                     v.canaliSX << c;
                     v.coloreSX = form.Grafico1->Canali[i].Color;
+                    v.righeSX = sospensioneRigheDisegnate(*form.Grafico1, c);
+                    v.altezzaSX = form.Grafico1->height();
                 }
                 if (form.Grafico2->Canali[i].Visible) {
                     v.canaliDX << c;
                     v.coloreDX = form.Grafico2->Canali[i].Color;
+                    v.righeDX = sospensioneRigheDisegnate(*form.Grafico2, c);
+                    v.altezzaDX = form.Grafico2->height();
                 }
             }
             visti << v;
@@ -1224,6 +1262,15 @@ TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
     EXPECT_EQ(visti[1].canaliDX, QList<int>{4});
     EXPECT_EQ(visti[1].coloreSX, QColor(0, 255, 0));
     EXPECT_EQ(visti[1].coloreDX, QColor(128, 128, 0));
+    // Each trace whole inside its graph, its static load over 3000 N (350 or 400 kg) too.
+    for (const Visto& v : visti) {
+        EXPECT_GT(v.righeSX.massimo, 3000);
+        EXPECT_GT(v.righeDX.massimo, 3000);
+        EXPECT_GE(v.righeSX.alto, 0) << v.righeSX.massimo;
+        EXPECT_GE(v.righeDX.alto, 0) << v.righeDX.massimo;
+        EXPECT_LT(v.righeSX.basso, v.altezzaSX);
+        EXPECT_LT(v.righeDX.basso, v.altezzaDX);
+    }
     // The rear axle's traces are its own.
     EXPECT_EQ(form.Grafico1->ValoriXOrig()[3][300], p.sospensioni.traccia(3)[300]);
     EXPECT_EQ(form.Grafico2->ValoriXOrig()[4][300], p.sospensioni.traccia(4)[300]);
