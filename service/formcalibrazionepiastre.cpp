@@ -324,6 +324,9 @@ void TFORMCALIBRAZIONEPIASTRE::segna(QWidget* w, bool rispose)
 void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The connection step and the reading at the first showing only: the view is modal and
+    // no window of the program takes the activation from it while it is open, so there is
+    // no later activation that would run them again (F1 does, from the running loop).
     if (!m_attivata) {
         m_attivata = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -704,6 +707,9 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;
         const bool leggi = connessione();
+        // The ten-plate page reads the first plate again: its caption names it. Mends a
+        // caption left on the plate chosen before F1 over the first plate's values.
+        LbStaticText35->setText(P[1]->text());
         // A zeroing pressed while a request of the connection step waited is done now, and
         // its connection step follows.
         zeroInSospeso();

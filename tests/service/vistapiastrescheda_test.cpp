@@ -330,6 +330,49 @@ TEST_F(VistaPiastreScheda, TenPlatesF1WhileARequestWaitsZeroesEveryChannel)
     form.reject();
 }
 
+// A ten-plate bench with a wheel of 100 kg times its plate number on each plate: the first
+// plate ("P5 SX") shown at the start, a selector's plate once it is pressed, its caption over
+// its values; after F1 (the channels zeroed, the connection step again) the first plate
+// again, under its own caption.
+TEST_F(VistaPiastreScheda, TenPlatesShowTheChosenPlateUnderItsCaption)
+{
+    for (int k = 1; k <= 10; ++k) {
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+        line.scenario().set(benchsim::quantity::canalePiastra(2 * k - 1), 100.0 * k);
+    }
+    scheda(35, QStringLiteral("PED 1.0"));
+    p.NUMPIASTRETOT = 10;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QStringList didascalie;
+    std::vector<int> pesi;
+    const auto guarda = [&] {
+        didascalie << form.LbStaticText35->text();
+        pesi.push_back(form.EDVALOREPESOTOT->text().toInt());
+    };
+    clk.scheduleIn(10000, [&] {
+        guarda();
+        form.P[4]->click();   // "P4 DX"
+    });
+    clk.scheduleIn(20000, [&] {
+        guarda();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+    });
+    clk.scheduleIn(60000, [&] {
+        guarda();
+        form.AVVIACALIBRAZIONE = false;
+    });
+    form.FormActivate();
+    EXPECT_EQ(didascalie, (QStringList{"P5 SX", "P4 DX", "P5 SX"}));
+    ASSERT_EQ(pesi.size(), 3u);
+    EXPECT_NEAR(pesi[0], 100, 1);
+    EXPECT_NEAR(pesi[1], 400, 1);
+    EXPECT_EQ(form.VUVIVEDDAVISUALIZZARE, 1);
+    // The kilograms in newtons beside them.
+    EXPECT_NEAR(form.EDVALOREPESOTOTN->text().toInt(), pesi[2] * 9.81, 1);
+    form.reject();
+}
+
 // On a ten-plate bench the selectors and the pedal force are navy while the boards are
 // asked for their versions; each then turns green, or red when its board does not answer.
 TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
