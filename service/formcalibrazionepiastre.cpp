@@ -597,8 +597,8 @@ void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v, bool seiPiastre)
         {seiPiastre ? PESOANTKG6 : PESOANTKG, v.anteriorKg},     {seiPiastre ? PESOANTN6 : PESOANTN, v.anteriorN},
         {seiPiastre ? PESOPOSKG6 : PESOPOSKG, v.posteriorKg},    {seiPiastre ? PESOPOSN6 : PESOPOSN, v.posteriorN},
         {seiPiastre ? PESOTOTALEKG6 : PESOTOTALEKG, v.totaleKg}, {seiPiastre ? PESOTOTALEN6 : PESOTOTALEN, v.totaleN}};
-    for (const auto& [l, valore] : totali)
-        l->setText(QString::number(valore));
+    for (const auto& [l, numero] : totali)
+        l->setText(QString::number(numero));
 }
 
 void TFORMCALIBRAZIONEPIASTRE::giroScheda()

@@ -293,6 +293,8 @@ TEST(AperturaVistaPiastre, FourSixAndTenPlates)
         EXPECT_EQ(form.didascalieFreni[4]->isVisibleTo(&form), piastre == 4);
         EXPECT_EQ(form.didascaliePiastre6[6]->isVisibleTo(&form), piastre == 6);
         EXPECT_EQ(form.VERIFICAPERIODICABTN->isVisibleTo(&form), piastre == 4);
+        // A truck bench: both newton columns in decanewtons.
+        EXPECT_EQ(form.LbStaticText32->text() + " " + form.testaNewton6->text(), "daN daN");
         if (piastre == 4) {
             form.VERIFICAPERIODICABTN->click();
             EXPECT_EQ(difetti(form, nome + " verifica").join("\n").toStdString(), "");
