@@ -81,57 +81,119 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     pagine = new QStackedWidget;
     v->addWidget(pagine, kQuotaPagina);
 
-    // Four and six plates: one row per plate with its weight and brake force and their raw
-    // values under a head row, then the axle and vehicle totals in kilograms and newtons
+    // Four plates: the plates' weights under their head, then their brake forces under
+    // theirs (each with its raw value), the axle and vehicle totals in kilograms and newtons
     // (decanewtons on a truck bench) under their own head, and the two pedal meters under
     // theirs. Every row has its caption; the page's texts share one font (property
     // "gruppo").
-    auto* piastre = new QWidget;
-    piastre->setObjectName(QStringLiteral("PANELCALIBRAZIONE"));
-    auto* g = new QGridLayout(piastre);
-    etichetta(g, "LABPESO", 0, 1, QStringLiteral("Peso"));
-    LABPPM[0] = etichetta(g, "LABPPMPESO", 0, 2, QStringLiteral("PPM"));
-    etichetta(g, "LABFRENO", 0, 3, QStringLiteral("Freno"));
-    LABPPM[1] = etichetta(g, "LABPPMFRENO", 0, 4, QStringLiteral("PPM"));
-    static const char* nomi[] = {"", "Ant. SX", "Ant. SX", "Ant. DX", "Ant. DX", "Pos. SX", "Pos. SX",
-                                 "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
+    static const char* nomi[] = {"", "Ant. SX", "Ant. DX", "Pos. SX", "Pos. DX", "Ant. CN", "Pos. CN"};
     // The plates' places as the controls' names spell them; the centre plates are those of
-    // the six-plate plant (suffix 6).
-    static const char* posti[] = {"ANT_SX", "ANT_DX", "POS_SX", "POS_DX", "ANT_CN", "POS_CN"};
-    const auto posto = [](int piastra) { return QString::fromLatin1(posti[piastra - 1]); };
-    const auto suffisso = [](int piastra) { return piastra > 4 ? QStringLiteral("6") : QString(); };
-    for (int c = 1; c <= 12; ++c) {
-        const auto i = static_cast<std::size_t>(c);
-        const int piastra = (c + 1) / 2;
-        const int colonna = c % 2 ? 1 : 3;
-        // Weight (P...) on the odd channel, brake force (F...) on the even one.
-        const QString nome = (c % 2 ? QStringLiteral("P") : QStringLiteral("F")) + posto(piastra);
-        if (c % 2)
-            didascaliePiastre[static_cast<std::size_t>(piastra)] =
-                etichetta(g, QStringLiteral("LABP") + QString(posto(piastra)).remove('_') + suffisso(piastra), piastra, 0,
-                          QString::fromLatin1(nomi[c]));
-        valore[i] = etichetta(g, nome + QStringLiteral("_VA") + suffisso(piastra), piastra, colonna, QStringLiteral("0"));
-        grezzo[i] = etichetta(g, nome + QStringLiteral("_PPM") + suffisso(piastra), piastra, colonna + 1);
+    // the six-plate page.
+    static const char* posti[] = {"", "ANT_SX", "ANT_DX", "POS_SX", "POS_DX", "ANT_CN", "POS_CN"};
+    const auto posto = [](int piastra) { return QString::fromLatin1(posti[piastra]); };
+    const auto nomePiastra = [](int piastra) { return QString::fromLatin1(nomi[piastra]); };
+    // The head of a value column and its raw values' column (shown with the debug option).
+    const auto teste = [](QGridLayout* g, int r, int c, const QString& suffisso, const QString& nome, const QString& testo,
+                          QLabel*& ppm) {
+        etichetta(g, QStringLiteral("LAB") + nome + suffisso, r, c, testo);
+        ppm = etichetta(g, QStringLiteral("LABPPM") + nome + suffisso, r, c + 1, QStringLiteral("PPM"));
+    };
+    // The four-plate page's block of the weights, or of the brake forces: its name over the
+    // plates' captions, "Valore" over the values, "PPM" over the raw values.
+    const auto blocco = [](QGridLayout* g, int r, const QString& nome, const QString& testo, QLabel*& ppm) {
+        QLabel* titolo = etichetta(g, QStringLiteral("LAB") + nome, r, 0, testo);
+        titolo->setProperty("testa", true);   // heads the column of the captions
+        etichetta(g, QStringLiteral("LABVALORE") + nome, r, 1, QStringLiteral("Valore"));
+        ppm = etichetta(g, QStringLiteral("LABPPM") + nome, r, 2, QStringLiteral("PPM"));
+    };
+    // The totals' rows under their head "Kg" and the newton column's (its text set by the
+    // plant at every connection step).
+    const auto totali = [](QGridLayout* g, int r, int colonnaN, const QString& suffisso, QLabel*& testaN,
+                           std::array<QLabel*, 6>& t) {
+        etichetta(g, QStringLiteral("LABKG") + suffisso, r, 1, QStringLiteral("Kg"));
+        testaN = etichetta(g, suffisso.isEmpty() ? QStringLiteral("LbStaticText32") : QStringLiteral("LABN") + suffisso, r,
+                           colonnaN, QStringLiteral("N"));
+        static const char* righe[][2] = {{"PESOANT", "Asse Ant."}, {"PESOPOS", "Asse Pos."}, {"PESOTOTALE", "Totale"}};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const QString nome = QString::fromLatin1(righe[k][0]);
+            etichetta(g, QStringLiteral("LAB") + nome + suffisso, r + 1 + static_cast<int>(k), 0, QString::fromLatin1(righe[k][1]));
+            t[2 * k] = etichetta(g, nome + QStringLiteral("KG") + suffisso, r + 1 + static_cast<int>(k), 1);
+            t[2 * k + 1] = etichetta(g, nome + QStringLiteral("N") + suffisso, r + 1 + static_cast<int>(k), colonnaN);
+        }
+    };
+    PANELCALIBRAZIONE = new QWidget;
+    PANELCALIBRAZIONE->setObjectName(QStringLiteral("PANELCALIBRAZIONE"));
+    auto* g = new QGridLayout(PANELCALIBRAZIONE);
+    blocco(g, 0, QStringLiteral("PESO"), QStringLiteral("Peso"), LABPPM[0]);
+    blocco(g, 5, QStringLiteral("FRENO"), QStringLiteral("Freno"), LABPPM[1]);
+    for (int piastra = 1; piastra <= 4; ++piastra) {
+        const auto k = static_cast<std::size_t>(piastra);
+        // Weight (P...) on the plate's odd channel, brake force (F...) on the even one.
+        for (const bool peso : {true, false}) {
+            const QString pf = peso ? QStringLiteral("P") : QStringLiteral("F");
+            const auto c = static_cast<std::size_t>(peso ? 2 * piastra - 1 : 2 * piastra);
+            const int r = peso ? piastra : 5 + piastra;
+            (peso ? didascaliePiastre : didascalieFreni)[k] =
+                etichetta(g, QStringLiteral("LAB") + pf + QString(posto(piastra)).remove('_'), r, 0, nomePiastra(piastra));
+            valore[c] = etichetta(g, pf + posto(piastra) + QStringLiteral("_VA"), r, 1, QStringLiteral("0"));
+            grezzo[c] = etichetta(g, pf + posto(piastra) + QStringLiteral("_PPM"), r, 2);
+        }
     }
-    etichetta(g, "LABKG", 7, 1, QStringLiteral("Kg"));
-    LbStaticText32 = etichetta(g, "LbStaticText32", 7, 3, QStringLiteral("N"));
-    etichetta(g, "LABPESOANT", 8, 0, QStringLiteral("Asse Ant."));
-    PESOANTKG = etichetta(g, "PESOANTKG", 8, 1);
-    PESOANTN = etichetta(g, "PESOANTN", 8, 3);
-    etichetta(g, "LABPESOPOS", 9, 0, QStringLiteral("Asse Pos."));
-    PESOPOSKG = etichetta(g, "PESOPOSKG", 9, 1);
-    PESOPOSN = etichetta(g, "PESOPOSN", 9, 3);
-    etichetta(g, "LABPESOTOTALE", 10, 0, QStringLiteral("Totale"));
-    PESOTOTALEKG = etichetta(g, "PESOTOTALEKG", 10, 1);
-    PESOTOTALEN = etichetta(g, "PESOTOTALEN", 10, 3);
-    PEDLAB1 = etichetta(g, "PEDLAB1", 11, 1, QStringLiteral("Pedometro 1"));
-    PEDLAB2 = etichetta(g, "PEDLAB2", 11, 3, QStringLiteral("Pedometro 2"));
-    etichetta(g, "LABSFORZOCOMANDO", 12, 0, QStringLiteral("Sforzo al Comando"));
-    PEDVAL1 = etichetta(g, "PEDVAL1", 12, 1);
-    PEDVAL2 = etichetta(g, "PEDVAL2", 12, 3);
-    for (int c = 0; c < 5; ++c)
+    std::array<QLabel*, 6> t4{};
+    totali(g, 10, 2, {}, LbStaticText32, t4);
+    PESOANTKG = t4[0];
+    PESOANTN = t4[1];
+    PESOPOSKG = t4[2];
+    PESOPOSN = t4[3];
+    PESOTOTALEKG = t4[4];
+    PESOTOTALEN = t4[5];
+    PEDLAB1 = etichetta(g, "PEDLAB1", 14, 1, QStringLiteral("Pedometro 1"));
+    PEDLAB2 = etichetta(g, "PEDLAB2", 14, 2, QStringLiteral("Pedometro 2"));
+    etichetta(g, "LABSFORZOCOMANDO", 15, 0, QStringLiteral("Sforzo al Comando"));
+    PEDVAL1 = etichetta(g, "PEDVAL1", 15, 1);
+    PEDVAL2 = etichetta(g, "PEDVAL2", 15, 2);
+    for (int c = 0; c < 3; ++c)
         g->setColumnStretch(c, 1);
-    pagine->addWidget(piastre);
+    pagine->addWidget(PANELCALIBRAZIONE);
+
+    // Six plates: one row per plate, front left, centre and right, then rear, with its
+    // weight and brake force and their raw values under one head; the totals of the three
+    // front plates, of the three rear ones and of all six; the pedal meters.
+    PANELCALIBRAZIONE6PIASTRE = new QWidget;
+    PANELCALIBRAZIONE6PIASTRE->setObjectName(QStringLiteral("PANELCALIBRAZIONE6PIASTRE"));
+    auto* g6 = new QGridLayout(PANELCALIBRAZIONE6PIASTRE);
+    const QString sei = QStringLiteral("6");
+    teste(g6, 0, 1, sei, QStringLiteral("PESO"), QStringLiteral("Peso"), LABPPM[2]);
+    teste(g6, 0, 3, sei, QStringLiteral("FRENO"), QStringLiteral("Freno"), LABPPM[3]);
+    int r6 = 1;
+    for (const int piastra : {1, 5, 2, 3, 6, 4}) {
+        const auto k = static_cast<std::size_t>(piastra);
+        didascaliePiastre6[k] =
+            etichetta(g6, QStringLiteral("LABP") + QString(posto(piastra)).remove('_') + sei, r6, 0, nomePiastra(piastra));
+        for (const bool peso : {true, false}) {
+            const QString pf = peso ? QStringLiteral("P") : QStringLiteral("F");
+            const auto c = static_cast<std::size_t>(peso ? 2 * piastra - 1 : 2 * piastra);
+            valore6[c] = etichetta(g6, pf + posto(piastra) + QStringLiteral("_VA") + sei, r6, peso ? 1 : 3, QStringLiteral("0"));
+            grezzo6[c] = etichetta(g6, pf + posto(piastra) + QStringLiteral("_PPM") + sei, r6, peso ? 2 : 4);
+        }
+        ++r6;
+    }
+    std::array<QLabel*, 6> t6{};
+    totali(g6, 7, 3, sei, testaNewton6, t6);
+    PESOANTKG6 = t6[0];
+    PESOANTN6 = t6[1];
+    PESOPOSKG6 = t6[2];
+    PESOPOSN6 = t6[3];
+    PESOTOTALEKG6 = t6[4];
+    PESOTOTALEN6 = t6[5];
+    etichetta(g6, "PEDLAB16", 11, 1, QStringLiteral("Pedometro 1"));
+    etichetta(g6, "PEDLAB26", 11, 3, QStringLiteral("Pedometro 2"));
+    PEDALOMETRI6 = etichetta(g6, "PEDALOMETRI6", 12, 0, QStringLiteral("Sforzo al Comando"));
+    PEDVAL16 = etichetta(g6, "PEDVAL16", 12, 1);
+    PEDVAL26 = etichetta(g6, "PEDVAL26", 12, 3);
+    for (int c = 0; c < 5; ++c)
+        g6->setColumnStretch(c, 1);
+    pagine->addWidget(PANELCALIBRAZIONE6PIASTRE);
 
     PANELVERIFICAPERIODICA = new QWidget;
     PANELVERIFICAPERIODICA->setObjectName(QStringLiteral("PANELVERIFICAPERIODICA"));
@@ -142,7 +204,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     for (int c = 1; c <= 8; ++c) {
         const int piastra = (c + 1) / 2;
         if (c % 2)
-            etichetta(vp, QStringLiteral("LABVERIFICA%1").arg(piastra), piastra, 0, QString::fromLatin1(nomi[c]));
+            etichetta(vp, QStringLiteral("LABVERIFICA%1").arg(piastra), piastra, 0, nomePiastra(piastra));
         valoreVerifica[static_cast<std::size_t>(c)] =
             etichetta(vp, (c % 2 ? QStringLiteral("PESO_") : QStringLiteral("FRENO_")) + QString(posto(piastra)).remove('_')
                               + QStringLiteral("_VP"),
@@ -153,7 +215,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
 
     // Ten plates: one plate at a time, chosen by its button; the chosen plate's weight and
     // brake force and the pedal force, each in kilograms and newtons.
-    auto* dieci = new QWidget;
+    auto* dieci = panelcalibrazione10piastre = new QWidget;
     dieci->setObjectName(QStringLiteral("panelcalibrazione10piastre"));
     auto* d = new QGridLayout(dieci);
     static const char* didascalie[] = {"", "P5 SX", "P5 DX", "P4 SX", "P4 DX", "P3 SX",
@@ -197,17 +259,21 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     pagine->addWidget(PANELVERIFICAPERIODICA);
     // The pages' and the panel's texts in one font, fitted to the longest value they show
     // (a plate that did not answer reads "-10000").
-    for (QWidget* pagina : {piastre, dieci, PANELVERIFICAPERIODICA})
+    for (QWidget* pagina : {PANELCALIBRAZIONE, PANELCALIBRAZIONE6PIASTRE, dieci, PANELVERIFICAPERIODICA})
         for (QLabel* l : pagina->findChildren<QLabel*>())
             l->setProperty("gruppo", kGruppoPagina);
-    std::vector<QLabel*> valori{PESOANTKG, PESOANTN, PESOPOSKG, PESOPOSN, PESOTOTALEKG, PESOTOTALEN, PEDVAL1, PEDVAL2,
-                                EDVALOREPESOTOT, EDVALOREPESOTOTN, EDVALOREFRENO, EDVALOREFRENON, EDSFORZOCOMANDO,
-                                EDSFORZOCOMANDON};
+    std::vector<QLabel*> valori{PEDVAL1, PEDVAL2, PEDVAL16, PEDVAL26, EDVALOREPESOTOT, EDVALOREPESOTOTN, EDVALOREFRENO,
+                                EDVALOREFRENON, EDSFORZOCOMANDO, EDSFORZOCOMANDON};
+    valori.insert(valori.end(), t4.begin(), t4.end());
+    valori.insert(valori.end(), t6.begin(), t6.end());
     for (std::size_t c = 1; c <= 12; ++c) {
-        valori.push_back(valore[c]);
-        valori.push_back(grezzo[c]);
-        if (c <= 8)
+        valori.push_back(valore6[c]);
+        valori.push_back(grezzo6[c]);
+        if (c <= 8) {
+            valori.push_back(valore[c]);
+            valori.push_back(grezzo[c]);
             valori.push_back(valoreVerifica[c]);
+        }
     }
     for (QLabel* l : valori)
         l->setProperty("testoMassimo", QStringLiteral("-100000"));
@@ -223,9 +289,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         bottoni->addWidget(b);
     v->addLayout(bottoni, kQuotaRiga);
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
-    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this, piastre, dieci] {
-        // Shown, the panel goes back to the bench's own page (ten plates, or four and six).
-        QWidget* banco = m_p.NUMPIASTRETOT == 10 ? dieci : piastre;
+    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this] {
+        // Shown, the panel goes back to the bench's own page.
+        QWidget* banco = paginaBanco();
         pagine->setCurrentWidget(PANELVERIFICAPERIODICA->isHidden() ? PANELVERIFICAPERIODICA : banco);
         m_caratteri.adatta();
     });
@@ -258,6 +324,9 @@ void TFORMCALIBRAZIONEPIASTRE::segna(QWidget* w, bool rispose)
 void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The connection step and the reading at the first showing only: the view is modal and
+    // no window of the program takes the activation from it while it is open, so there is
+    // no later activation that would run them again (F1 does, from the running loop).
     if (!m_attivata) {
         m_attivata = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -347,36 +416,42 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     // The designed captions in the configured language, at every connection step.
     m_s.Imposta_lingua_programma(this);
     const int n = m_p.NUMPIASTRETOT;
-    pagine->setCurrentIndex(n == 10 ? 1 : 0);
+    pagine->setCurrentWidget(paginaBanco());
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
-    // The centre plates' rows on a six-plate bench only; the raw values with the debug
-    // option only.
-    for (std::size_t c = 1; c <= 12; ++c) {
-        const bool riga = c <= 8 || n > 4;
-        if (c % 2)
-            didascaliePiastre[(c + 1) / 2]->setVisible(riga);
-        valore[c]->setVisible(riga);
-        grezzo[c]->setVisible(riga && m_p.FLAGDEBUG);
-    }
+    // The raw values with the debug option only.
+    for (QLabel* l : grezzo)
+        if (l)
+            l->setVisible(m_p.FLAGDEBUG);
+    for (QLabel* l : grezzo6)
+        if (l)
+            l->setVisible(m_p.FLAGDEBUG);
     for (QLabel* l : LABPPM)
         l->setVisible(m_p.FLAGDEBUG);
     // The ten plates' selectors and the pedal force start navy; each takes green or red
     // when its board answers its version request, or does not.
-    // The four and six plates' page: the plates' and the pedal meters' captions navy too,
+    // The four and six plates' pages: the plates' and the pedal meters' captions navy too,
     // until the connection's outcome colours them.
     const QString navy = QStringLiteral("background-color:rgb(0,64,128);color:white");
     if (n == 10) {
         for (std::size_t p = 1; p <= 10; ++p)
             P[p]->setStyleSheet(navy);
         LbStaticText37->setStyleSheet(navy);
+    } else if (n == 6) {
+        PEDALOMETRI6->setStyleSheet(navy);
+        for (std::size_t p = 1; p <= 6; ++p)
+            didascaliePiastre6[p]->setStyleSheet(navy);
     } else {
         for (QLabel* l : {PEDLAB1, PEDLAB2})
             l->setStyleSheet(navy);
-        for (std::size_t p = 1; p <= 6; ++p)
+        for (std::size_t p = 1; p <= 4; ++p) {
             didascaliePiastre[p]->setStyleSheet(navy);
+            didascalieFreni[p]->setStyleSheet(navy);
+        }
     }
-    m_caratteri.adatta();
+    // The newton columns' heads by the plant, before the texts are fitted to the page.
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
+    testaNewton6->setText(LbStaticText32->text());
+    m_caratteri.adatta();
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
     // The pedal meter on its own line once the plate electronics are reached, by the rule of
@@ -496,24 +571,34 @@ void TFORMCALIBRAZIONEPIASTRE::coloraDidascalie()
         l->setStyleSheet(manca ? QStringLiteral("background-color:red;color:yellow")
                                : QStringLiteral("background-color:rgb(0,64,128);color:white"));
     };
-    for (QLabel* l : {PEDLAB1, PEDLAB2})
+    for (QLabel* l : {PEDLAB1, PEDLAB2, PEDALOMETRI6})
         colora(l, RISP == 0 || RISP == 1);
+    const bool piastreMancano = RISP == 0 || RISP == 2;
+    for (std::size_t p = 1; p <= 4; ++p)
+        for (QLabel* l : {didascaliePiastre[p], didascalieFreni[p]})
+            colora(l, piastreMancano);
     for (std::size_t p = 1; p <= 6; ++p) {
-        if (RISP == 0 || RISP == 2 || !m_schedaPiastra[p])
-            colora(didascaliePiastre[p], RISP == 0 || RISP == 2);
+        if (piastreMancano || !m_schedaPiastra[p])
+            colora(didascaliePiastre6[p], piastreMancano);
         else
-            segna(didascaliePiastre[p], *m_schedaPiastra[p]);   // its own board: green, or red
+            segna(didascaliePiastre6[p], *m_schedaPiastra[p]);   // its own board: green, or red
     }
 }
 
-void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v)
+QWidget* TFORMCALIBRAZIONEPIASTRE::paginaBanco() const
 {
-    PESOANTKG->setText(QString::number(v.anteriorKg));
-    PESOANTN->setText(QString::number(v.anteriorN));
-    PESOPOSKG->setText(QString::number(v.posteriorKg));
-    PESOPOSN->setText(QString::number(v.posteriorN));
-    PESOTOTALEKG->setText(QString::number(v.totaleKg));
-    PESOTOTALEN->setText(QString::number(v.totaleN));
+    const int n = m_p.NUMPIASTRETOT;
+    return n == 10 ? panelcalibrazione10piastre : n == 6 ? PANELCALIBRAZIONE6PIASTRE : PANELCALIBRAZIONE;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v, bool seiPiastre)
+{
+    const std::pair<QLabel*, int> totali[] = {
+        {seiPiastre ? PESOANTKG6 : PESOANTKG, v.anteriorKg},     {seiPiastre ? PESOANTN6 : PESOANTN, v.anteriorN},
+        {seiPiastre ? PESOPOSKG6 : PESOPOSKG, v.posteriorKg},    {seiPiastre ? PESOPOSN6 : PESOPOSN, v.posteriorN},
+        {seiPiastre ? PESOTOTALEKG6 : PESOTOTALEKG, v.totaleKg}, {seiPiastre ? PESOTOTALEN6 : PESOTOTALEN, v.totaleN}};
+    for (const auto& [l, numero] : totali)
+        l->setText(QString::number(numero));
 }
 
 void TFORMCALIBRAZIONEPIASTRE::giroScheda()
@@ -529,18 +614,29 @@ void TFORMCALIBRAZIONEPIASTRE::giroScheda()
             for (int c = 1; c <= 12; ++c)
                 canali[static_cast<std::size_t>(c)] = dati[c];
             const TVALORIVISTA v = valoriCanaliPiastre(canali, m_p.FLAGDEBUG, m_p.NUMPIASTRETOT);
-            for (int c = 1; c <= 12; ++c) {
-                valore[static_cast<std::size_t>(c)]->setText(QString::number(v.canale[static_cast<std::size_t>(c)]));
-                if (c <= 8 && m_p.NUMPIASTRETOT <= 4)
-                    valoreVerifica[static_cast<std::size_t>(c)]->setText(valore[static_cast<std::size_t>(c)]->text());
-                grezzo[static_cast<std::size_t>(c)]->setText(m_p.FLAGDEBUG ? QString::number(adc[c]) : QString());
+            // Up to four plates their eight channels on the four-plate page and the
+            // periodic-verification panel; more, the twelve of the six-plate page.
+            const bool sei = m_p.NUMPIASTRETOT > 4;
+            for (std::size_t c = 1; c <= (sei ? 12u : 8u); ++c) {
+                const QString testo = QString::number(v.canale[c]);
+                (sei ? valore6[c] : valore[c])->setText(testo);
+                if (!sei)
+                    valoreVerifica[c]->setText(testo);
+                if (m_p.FLAGDEBUG)
+                    (sei ? grezzo6[c] : grezzo[c])->setText(QString::number(adc[static_cast<int>(c)]));
             }
-            mostra(v);
+            mostra(v, sei);
         }
     }
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
-    PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));
-    PEDVAL2->setText(QString::number(distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0));
+    const int ped1 = distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0;
+    const int ped2 = distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0;
+    // The six-plate page shows the pedal meter's values too, not only the keypad's: mends
+    // its pedal values, which would stay at nothing while a serial meter reads.
+    for (QLabel* l : {PEDVAL1, PEDVAL16})
+        l->setText(QString::number(ped1));
+    for (QLabel* l : {PEDVAL2, PEDVAL26})
+        l->setText(QString::number(ped2));
 }
 
 void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
@@ -611,6 +707,9 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;
         const bool leggi = connessione();
+        // The ten-plate page reads the first plate again: its caption names it. Mends a
+        // caption left on the plate chosen before F1 over the first plate's values.
+        LbStaticText35->setText(P[1]->text());
         // A zeroing pressed while a request of the connection step waited is done now, and
         // its connection step follows.
         zeroInSospeso();

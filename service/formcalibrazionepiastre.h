@@ -40,16 +40,29 @@ public:
 
     // ---- controls ----
     QStackedWidget* pagine = nullptr;
-    // Plates 1..6 (front left, front right, rear left, rear right, front and rear centre):
-    // the row's caption (LABPANTSX, ...); channels 1..12 (a plate's weight 2p - 1 and brake
-    // 2p): value and raw value; the raw values' column heads.
-    std::array<QLabel*, 7> didascaliePiastre{};
-    std::array<QLabel*, 13> valore{}, grezzo{};
-    std::array<QLabel*, 2> LABPPM{};
+    // The bench's pages: four plates (any count but six and ten), six plates, ten plates.
+    QWidget *PANELCALIBRAZIONE = nullptr, *PANELCALIBRAZIONE6PIASTRE = nullptr, *panelcalibrazione10piastre = nullptr;
+    // Four-plate page. Plates 1..4 (front left, front right, rear left, rear right): the
+    // caption of the plate's weight (LABPANTSX, ...) and of its brake force (LABFANTSX, ...);
+    // channels 1..8 (a plate's weight 2p - 1 and brake 2p): value and raw value.
+    std::array<QLabel*, 5> didascaliePiastre{}, didascalieFreni{};
+    std::array<QLabel*, 9> valore{}, grezzo{};
+    // The raw values' column heads: weight and brake of the four-plate page, then of the
+    // six-plate page.
+    std::array<QLabel*, 4> LABPPM{};
     // The totals, under the head of their newton column (LbStaticText32, "N" or "daN").
     QLabel *PESOANTKG = nullptr, *PESOANTN = nullptr, *PESOPOSKG = nullptr, *PESOPOSN = nullptr,
            *PESOTOTALEKG = nullptr, *PESOTOTALEN = nullptr, *LbStaticText32 = nullptr;
     QLabel *PEDLAB1 = nullptr, *PEDVAL1 = nullptr, *PEDLAB2 = nullptr, *PEDVAL2 = nullptr;
+    // Six-plate page. Plates 1..6 (as above, then front and rear centre): the plate's
+    // caption (LABPANTSX6, ...); channels 1..12: value and raw value; the totals of the
+    // three front plates, the three rear ones and all six, under their newton column's head;
+    // the pedal meters under their caption PEDALOMETRI6.
+    std::array<QLabel*, 7> didascaliePiastre6{};
+    std::array<QLabel*, 13> valore6{}, grezzo6{};
+    QLabel *PESOANTKG6 = nullptr, *PESOANTN6 = nullptr, *PESOPOSKG6 = nullptr, *PESOPOSN6 = nullptr,
+           *PESOTOTALEKG6 = nullptr, *PESOTOTALEN6 = nullptr, *testaNewton6 = nullptr;
+    QLabel *PEDALOMETRI6 = nullptr, *PEDVAL16 = nullptr, *PEDVAL26 = nullptr;
     std::array<QPushButton*, 11> P{};   // ten-plate selectors 1..10
     QLabel *LbStaticText35 = nullptr, *LbStaticText37 = nullptr, *EDVALOREPESOTOT = nullptr,
            *EDVALOREPESOTOTN = nullptr, *EDVALOREFRENO = nullptr, *EDVALOREFRENON = nullptr,
@@ -73,7 +86,10 @@ private:
     void giroScheda();
     void giroDieciPiastre();
     void giroSchedePiastre();
-    void mostra(const TVALORIVISTA& v);
+    // The page of the bench's plate count.
+    QWidget* paginaBanco() const;
+    // The axle and vehicle totals on the four-plate page, or on the six-plate page.
+    void mostra(const TVALORIVISTA& v, bool seiPiastre = false);
     // The captions of the plates and the pedal meters after the connection's outcome RISP.
     void coloraDidascalie();
     void Visualizza_Valori(const CellInfo_PstrFreniKvr& campione);

@@ -270,6 +270,10 @@ TEST(FormeTradotte, TheServiceFormsReachEveryNamedControl)
         {"FORMDIAGNOSIRULLI", "diagnosiPesoBtn", "Caption", "PESO (F8)"},
         {"FORMCALIBRAZIONEPIASTRE", "LABPANTSX", "Caption", "Ant. SX"},
         {"FORMCALIBRAZIONEPIASTRE", "LABPPOSDX", "Caption", "Pos. DX"},
+        {"FORMCALIBRAZIONEPIASTRE", "LABFANTDX", "Caption", "Ant. DX"},
+        {"FORMCALIBRAZIONEPIASTRE", "LABPPOSCN6", "Caption", "Pos. CN"},
+        {"FORMCALIBRAZIONEPIASTRE", "PEDALOMETRI6", "Caption", "Sforzo al Comando"},
+        {"FORMCALIBRAZIONEPIASTRE", "LbStaticText1", "Caption", "Calibrazione sensori provafreni"},
         {"FORMCALIBRAZIONEPIASTRE", "ZEROSENSORI", "Caption", "Zero Sensori (F1)"},
     };
     QStringList difetti, viste;

@@ -425,8 +425,10 @@ protected:
         auto* t = new QTimer;
         t->setInterval(10);
         quiete.osservatori.insert(t);
-        QObject::connect(t, &QTimer::destroyed, [this, t] { quiete.osservatori.remove(t); });
-        QObject::connect(t, &QTimer::timeout, [this, t, stato, azione] {
+        // Both ties end with the walk's watcher: a look-out still pending when the walk is
+        // over (its timer deleted later) never reaches the walk that is gone.
+        QObject::connect(t, &QTimer::destroyed, &quiete, [this, t] { quiete.osservatori.remove(t); });
+        QObject::connect(t, &QTimer::timeout, &quiete, [this, t, stato, azione] {
             auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!stato->w) {
                 if (!w || w == stato->prima || !w->isVisible())

@@ -14,6 +14,9 @@
 #include "service/ridimensionaform.h"
 #include "service/servizitaratura.h"
 
+#include "instruments/connectpiastre.h"
+#include "stato/programma.h"
+
 #include "platform/dialogs.h"
 #include "platform/functionkeys.h"
 
@@ -21,6 +24,7 @@
 #include "../support/testitagliati.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -28,6 +32,7 @@
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <iterator>
 #include <map>
@@ -63,10 +68,10 @@ void apri(QWidget& form)
 class ServiziTaratura : public TSERVIZITARATURA {};
 
 // What the table of a page of the live plate view shows wrong: a text of a captioned row
-// (its caption in column 0) under no column head (the nearest row above without a caption
-// has nothing in its column), a text of a row without a caption that heads no captioned
-// row below it (a value nobody names, or a head over nothing), and the pixel sizes its
-// texts take when they are not one.
+// (its caption in column 0, not marked as a head) under no column head (the nearest row
+// above without a caption has nothing in its column), a text of a row without a caption
+// that heads no captioned row below it (a value nobody names, or a head over nothing), and
+// the pixel sizes its texts take when they are not one.
 QStringList tabellaSenzaDidascalie(const QWidget& pagina)
 {
     QStringList difetti;
@@ -85,9 +90,10 @@ QStringList tabellaSenzaDidascalie(const QWidget& pagina)
         righe[r][c] = l;
         pixel.insert(QFontInfo(l->font()).pixelSize());
     }
+    // A text in column 0 marked "testa" heads the captions below it: its row is a head.
     const auto didascalia = [&](int r) {
         const auto it = righe[r].find(0);
-        return it != righe[r].end() && !it->second->text().trimmed().isEmpty();
+        return it != righe[r].end() && !it->second->text().trimmed().isEmpty() && !it->second->property("testa").toBool();
     };
     for (const auto& [r, celle] : righe) {
         if (didascalia(r)) {
@@ -280,7 +286,15 @@ TEST(AperturaVistaPiastre, FourSixAndTenPlates)
         // Every row of the page has its caption, all in one font; four plates show no
         // centre plates' rows.
         EXPECT_EQ(tabellaSenzaDidascalie(*form.pagine->currentWidget()).join("\n").toStdString(), "");
-        EXPECT_EQ(form.didascaliePiastre[5]->isVisibleTo(&form), piastre == 6);
+        // Each count its own page: four plates (a caption for each plate's weight and one for
+        // its brake force), six plates (the centre plates between the sides), ten plates.
+        EXPECT_EQ(form.pagine->currentWidget()->objectName().toStdString(),
+                  piastre == 4 ? "PANELCALIBRAZIONE" : piastre == 6 ? "PANELCALIBRAZIONE6PIASTRE" : "panelcalibrazione10piastre");
+        EXPECT_EQ(form.didascalieFreni[4]->isVisibleTo(&form), piastre == 4);
+        EXPECT_EQ(form.didascaliePiastre6[6]->isVisibleTo(&form), piastre == 6);
+        EXPECT_EQ(form.VERIFICAPERIODICABTN->isVisibleTo(&form), piastre == 4);
+        // A truck bench: both newton columns in decanewtons.
+        EXPECT_EQ(form.LbStaticText32->text() + " " + form.testaNewton6->text(), "daN daN");
         if (piastre == 4) {
             form.VERIFICAPERIODICABTN->click();
             EXPECT_EQ(difetti(form, nome + " verifica").join("\n").toStdString(), "");
@@ -290,6 +304,52 @@ TEST(AperturaVistaPiastre, FourSixAndTenPlates)
         form.reject();
         QApplication::processEvents();
     }
+}
+
+// The four-plate page at its longest texts, as the program shows them: a truck bench read
+// through the older plate boards whose line does not open, every plate "-10000" under the
+// newton column's "daN", in the page and in the periodic-verification panel.
+TEST(AperturaVistaPiastre, FourPlatesWithoutAReplyShowWhole)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturavistasenzarisposta"));
+    TConnectPIASTRE piastre;
+    piastre.logFolder = p.EXE_DIR;
+    p.ConnectPiatsre = &piastre;
+    ServiziTaratura s;
+    s.CONFIGURAZIONE.NUMPORTA = 250;   // no such line
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QStringList d, valori;
+    bool visto = false;
+    // While the reading runs, a few rounds after it started (the plate line's opening may
+    // take its time); a view that never reads fails the test instead of hanging.
+    QElapsedTimer attesa;
+    attesa.start();
+    QTimer guarda;
+    QObject::connect(&guarda, &QTimer::timeout, &form, [&] {
+        if (form.giri() < 3 && attesa.elapsed() < 30000)
+            return;
+        guarda.stop();
+        visto = form.giri() >= 3;
+        for (std::size_t c = 1; c <= 8; ++c)
+            valori << form.valore[c]->text() << form.valoreVerifica[c]->text();
+        d << difetti(form, QStringLiteral("vista_piastre_senza_risposta"));
+        d << tabellaSenzaDidascalie(*form.PANELCALIBRAZIONE);
+        form.VERIFICAPERIODICABTN->click();
+        d << difetti(form, QStringLiteral("vista_piastre_senza_risposta verifica"));
+        form.AVVIACALIBRAZIONE = false;
+        form.reject();
+    });
+    guarda.start(100);
+    apri(form);
+    QTest::qWait(50);
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(valori, QStringList(16, QStringLiteral("-10000")));
+    EXPECT_EQ(form.LbStaticText32->text(), "daN");
+    EXPECT_EQ(d.join("\n").toStdString(), "");
 }
 
 } // namespace

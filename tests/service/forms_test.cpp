@@ -155,7 +155,8 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
     EXPECT_EQ(form.PESOANTKG->text(), "10190");   // Round(10000 / 9.81) x 10, daN
     EXPECT_EQ(form.LbStaticText32->text(), "daN");
     // Both instruments there: the plates' and the pedal meters' captions navy.
-    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.PEDLAB1, form.PEDLAB2})
+    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.didascalieFreni[1], form.didascalieFreni[4],
+                      form.PEDLAB1, form.PEDLAB2})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
 }
 
@@ -224,7 +225,8 @@ TEST(VistaPiastre, AnotherKindOfBoardConnectsNothingAndMarksBothInstrumentsMissi
     EXPECT_EQ(form.giri(), 0u);
     EXPECT_FALSE(piastre.com->isOpen());
     EXPECT_FALSE(scheda.FCommPortDriver->isOpen());
-    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.PEDLAB1, form.PEDLAB2})
+    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.didascalieFreni[1], form.didascalieFreni[4],
+                      form.PEDLAB1, form.PEDLAB2})
         EXPECT_TRUE(l->styleSheet().contains("red")) << l->objectName().toStdString();
     form.reject();
 }

@@ -23,7 +23,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -127,7 +130,7 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
         clk.cancel(fine);
         QString colori, chieste;
         for (std::size_t o = 1; o <= 6; ++o)
-            colori += colore(form.didascaliePiastre[o]);
+            colori += colore(form.didascaliePiastre6[o]);
         for (int a = 3; a <= 8; ++a)
             chieste += line.count('V', a) > 0 ? QLatin1Char('1') : QLatin1Char('0');
         EXPECT_EQ(colori.toStdString(), caso.colori);
@@ -152,6 +155,89 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
             EXPECT_EQ(line.requests().back().address, 8);
             EXPECT_LT(clk.nowMs() - t0, 600000);   // ended by itself
         }
+        form.reject();
+    }
+}
+
+// The values each page shows, read from the simulated boards once the connection's zeroing
+// is done: a six-plate bench on three boards and a four-plate bench on one, with the debug
+// option (the raw values shown). Each channel goes to the label of its plate by the
+// controls' names, rounded to 5 N (below 150 N 0 on six plates); the axle totals add the
+// shown weights of that axle's plates; the pedal values are the keypad's.
+TEST_F(VistaPiastreScheda, EachPageShowsItsChannelsInTheirPlatesRows)
+{
+    const struct {
+        int piastre;
+        // The Part's name of the label of channel c (1..12) on the page.
+        std::vector<const char*> nomi;
+        const char *anteriore, *posteriore, *totale;
+        std::vector<int> asseAnteriore, assePosteriore;
+        const char* pedale1;
+    } casi[] = {
+        {6,
+         {"PANT_SX_VA6", "FANT_SX_VA6", "PANT_DX_VA6", "FANT_DX_VA6", "PPOS_SX_VA6", "FPOS_SX_VA6", "PPOS_DX_VA6", "FPOS_DX_VA6",
+          "PANT_CN_VA6", "FANT_CN_VA6", "PPOS_CN_VA6", "FPOS_CN_VA6"},
+         "PESOANTN6", "PESOPOSN6", "PESOTOTALEN6", {1, 3, 9}, {5, 7, 11}, "PEDVAL16"},
+        {4,
+         {"PANT_SX_VA", "FANT_SX_VA", "PANT_DX_VA", "FANT_DX_VA", "PPOS_SX_VA", "FPOS_SX_VA", "PPOS_DX_VA", "FPOS_DX_VA"},
+         "PESOANTN", "PESOPOSN", "PESOTOTALEN", {1, 3}, {5, 7}, "PEDVAL1"},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.piastre);
+        line.clearRequests();
+        for (int o = 1; o <= caso.piastre; ++o)
+            piastre(2 + o, QStringLiteral("VK rev5 3.1"), o, 1);
+        for (int ch = 1; ch <= 12; ++ch)
+            line.scenario().set(benchsim::quantity::canalePiastra(ch), 0);
+        p.NUMPIASTRETOT = caso.piastre;
+        p.INDIRIZZOPIASTRECX = QStringLiteral("5");
+        p.INDIRIZZOPIASTREDX = QStringLiteral("7");
+        p.FLAGDEBUG = true;
+        s.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        p.distaloFlag = true;
+        p.VALPED1 = 37;
+        p.VALPED2 = 41;
+        TFORMCALIBRAZIONEPIASTRE form(p, s);
+        const int canali = 2 * caso.piastre;
+        // Weights of 100 kg a plate and more, brakes of 10 kg a plate and more (plate 1's
+        // brake under the six plates' threshold), once the zeroing has taken the empty plates.
+        clk.scheduleIn(20000, [&] {
+            for (int ch = 1; ch <= canali; ++ch)
+                line.scenario().set(benchsim::quantity::canalePiastra(ch), ch % 2 ? 100.0 * (ch + 1) / 2 : 7.5 * ch);
+        });
+        clk.scheduleIn(40000, [&] { form.AVVIACALIBRAZIONE = false; });
+        form.FormActivate();
+        ASSERT_GT(form.giri(), 0u);
+        EXPECT_EQ(form.pagine->currentWidget(), caso.piastre == 6 ? form.PANELCALIBRAZIONE6PIASTRE : form.PANELCALIBRAZIONE);
+        const auto testo = [&form](const QString& nome) {
+            const auto* l = form.findChild<QLabel*>(nome);
+            return l ? l->text() : QStringLiteral("no such label");
+        };
+        std::map<int, int> mostrato;
+        for (int ch = 1; ch <= canali; ++ch) {
+            SCOPED_TRACE(ch);
+            const double kg = ch % 2 ? 100.0 * (ch + 1) / 2 : 7.5 * ch;
+            // Newton, to the nearest 5 N.
+            int atteso = static_cast<int>(std::lround(kg * 9.81 / 5)) * 5;
+            if (caso.piastre > 4 && atteso < 150)
+                atteso = 0;
+            const QString nome = QString::fromLatin1(caso.nomi[static_cast<std::size_t>(ch - 1)]);
+            mostrato[ch] = testo(nome).toInt();
+            EXPECT_NEAR(mostrato[ch], atteso, 5);
+            EXPECT_EQ(mostrato[ch] % 5, 0);
+            // The raw value beside it.
+            EXPECT_FALSE(testo(QString(nome).replace(QLatin1String("_VA"), QLatin1String("_PPM"))).isEmpty());
+        }
+        const auto somma = [&](const std::vector<int>& ch) {
+            int n = 0;
+            for (int c : ch)
+                n += mostrato[c];
+            return n;
+        };
+        EXPECT_EQ(testo(QString::fromLatin1(caso.anteriore)).toInt(), somma(caso.asseAnteriore));
+        EXPECT_EQ(testo(QString::fromLatin1(caso.posteriore)).toInt(), somma(caso.assePosteriore));
+        EXPECT_EQ(testo(QString::fromLatin1(caso.totale)).toInt(), somma(caso.asseAnteriore) + somma(caso.assePosteriore));
+        EXPECT_EQ(testo(QString::fromLatin1(caso.pedale1)), "37");
         form.reject();
     }
 }
@@ -241,6 +327,49 @@ TEST_F(VistaPiastreScheda, TenPlatesF1WhileARequestWaitsZeroesEveryChannel)
         if (r.atMs >= premuto && r.letter == 'V')
             ++versioni;
     EXPECT_EQ(versioni, 11);
+    form.reject();
+}
+
+// A ten-plate bench with a wheel of 100 kg times its plate number on each plate: the first
+// plate ("P5 SX") shown at the start, a selector's plate once it is pressed, its caption over
+// its values; after F1 (the channels zeroed, the connection step again) the first plate
+// again, under its own caption.
+TEST_F(VistaPiastreScheda, TenPlatesShowTheChosenPlateUnderItsCaption)
+{
+    for (int k = 1; k <= 10; ++k) {
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+        line.scenario().set(benchsim::quantity::canalePiastra(2 * k - 1), 100.0 * k);
+    }
+    scheda(35, QStringLiteral("PED 1.0"));
+    p.NUMPIASTRETOT = 10;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QStringList didascalie;
+    std::vector<int> pesi;
+    const auto guarda = [&] {
+        didascalie << form.LbStaticText35->text();
+        pesi.push_back(form.EDVALOREPESOTOT->text().toInt());
+    };
+    clk.scheduleIn(10000, [&] {
+        guarda();
+        form.P[4]->click();   // "P4 DX"
+    });
+    clk.scheduleIn(20000, [&] {
+        guarda();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+    });
+    clk.scheduleIn(60000, [&] {
+        guarda();
+        form.AVVIACALIBRAZIONE = false;
+    });
+    form.FormActivate();
+    EXPECT_EQ(didascalie, (QStringList{"P5 SX", "P4 DX", "P5 SX"}));
+    ASSERT_EQ(pesi.size(), 3u);
+    EXPECT_NEAR(pesi[0], 100, 1);
+    EXPECT_NEAR(pesi[1], 400, 1);
+    EXPECT_EQ(form.VUVIVEDDAVISUALIZZARE, 1);
+    // The kilograms in newtons beside them.
+    EXPECT_NEAR(form.EDVALOREPESOTOTN->text().toInt(), pesi[2] * 9.81, 1);
     form.reject();
 }
 
