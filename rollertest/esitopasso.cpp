@@ -103,7 +103,10 @@ void TPROVARULLIBASE::sequenzaProva()
         }
         vista.mostraIconeSforzo(iconeSforzoPasso());
 
-        // A step body starts only when no step is active.
+        // A step body starts only when no step is active. The pass waits, the window's
+        // messages running, for the step to end. Mends a hang: going straight back to the
+        // loop's condition, the pass let no message through, so the key that ends the step
+        // could never come and the form stood frozen.
         if (PROVAATTIVA) {
             attendiFinche([this] { return !PROVAATTIVA; });
             continue;
