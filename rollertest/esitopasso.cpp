@@ -103,7 +103,10 @@ void TPROVARULLIBASE::sequenzaProva()
         }
         vista.mostraIconeSforzo(iconeSforzoPasso());
 
-        // A step body starts only when no step is active.
+        // A step body starts only when no step is active. The pass waits, the window's
+        // messages running, for the step to end. Mends a hang: going straight back to the
+        // loop's condition, the pass let no message through, so the key that ends the step
+        // could never come and the form stood frozen.
         if (PROVAATTIVA) {
             attendiFinche([this] { return !PROVAATTIVA; });
             continue;
@@ -488,8 +491,10 @@ void TPROVARULLIBASE::passoInterrotto()
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     PROVAPFRATTIVA = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    // Only F1, F4 or Esc leave, whatever the step had reached: a step stopped before its
-    // weighing is not active yet, and a wait on that would repeat it unasked.
+    // Only F1, F4 or Esc leave, whatever the step had reached. Mends a fault: a step
+    // stopped before its weighing is not active yet, so a wait on the active step ended at
+    // once and the run, set running again just above, repeated the step unasked: the Esc
+    // that stopped it started the vehicle wait and the motors again.
     attendiFinche([this] { return FLAG_RIPETI_PROVA; });
     if (FLAG_RIPETI_PROVA && PROVAPFRATTIVA) {
         provaSucc = 0;
@@ -499,8 +504,9 @@ void TPROVARULLIBASE::passoInterrotto()
         if (!massePasso)
             pesaturaDaRipetere = true;
         // The operator goes on with the test: the close that Esc asked for no longer
-        // stands, or the form would close on the final summary of the repeated test and its
-        // results could be neither saved nor delivered.
+        // stands. Mends a loss of data: left standing, it closed the form on the final
+        // summary of the repeated test, before F2 or F4, so a test read back as finished had
+        // its results neither saved nor delivered.
         if (m_chiusuraRichiesta) {
             m_chiusuraRichiesta = false;
             vista.annullaChiusura();
@@ -591,7 +597,10 @@ void TPROVARULLIBASE::spostaFotoTarga()
     // The camera's answer (.fot) and image (.IMM) of the booking, whatever the case the
     // camera program gave their names, copied under their names over any file there and
     // removed from the camera folder once copied. A booking number that could name another
-    // folder moves nothing; without an output folder the files stay where they are.
+    // folder moves nothing; without an output folder the files stay where they are. Mends
+    // a loss of data: a path built on an empty output folder or on such a booking number
+    // lies outside the network's folder, so the copy "succeeded" where the network never
+    // reads and the camera's only files were then deleted.
     if (!programma.MCTC_DIR_OUT_PFR.isEmpty())
         spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, programma.MCTC_DIR_OUT_PFR);
 }

@@ -652,6 +652,8 @@ bool TPROVARULLIBASE::avvioProva()
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
     // A parameter store that cannot be read is shown; the board keeps the values it had.
+    // Mends a failure taken for a success: without the message the test would go on, its
+    // forces and weights converted with whatever parameters the board client held before.
     if (QString errore; !servizi.importaParametri(autocarro() ? QStringLiteral("RULLIAUTOCARRO") : QStringLiteral("RULLI"),
                                                   &errore)) {
         tracciaSempre(QStringLiteral("Errore parametri: ") + errore);
