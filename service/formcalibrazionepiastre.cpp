@@ -416,7 +416,10 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     // The designed captions in the configured language, at every connection step.
     m_s.Imposta_lingua_programma(this);
     const int n = m_p.NUMPIASTRETOT;
-    pagine->setCurrentWidget(paginaBanco());
+    // The bench's page, unless the periodic-verification panel is up: it stays up over the
+    // connection step that F1 runs again, as zeroing the sensors is part of a verification.
+    if (pagine->currentWidget() != PANELVERIFICAPERIODICA)
+        pagine->setCurrentWidget(paginaBanco());
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
     // The raw values with the debug option only.
     for (QLabel* l : grezzo)

@@ -330,6 +330,43 @@ TEST_F(VistaPiastreScheda, TenPlatesF1WhileARequestWaitsZeroesEveryChannel)
     form.reject();
 }
 
+// A four-plate bench: the periodic-verification panel brought up with F2 stays up over the
+// sensors' zeroing (F1, the connection step again), and its labels keep following the
+// plates: a wheel put on the front left plate after the zeroing shows in its weight.
+TEST_F(VistaPiastreScheda, VerificationPanelStaysUpOverTheZeroing)
+{
+    piastre(3, QStringLiteral("VK rev5 3.1"), 1, 4);
+    for (int ch = 1; ch <= 8; ++ch)
+        line.scenario().set(benchsim::quantity::canalePiastra(ch), 0);
+    p.NUMPIASTRETOT = 4;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    const auto premi = [&form](int tasto) {
+        QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &k);
+    };
+    QStringList pagine;
+    const auto pagina = [&] { pagine << form.pagine->currentWidget()->objectName(); };
+    std::size_t giriPrimaDiF1 = 0;
+    clk.scheduleIn(10000, [&] {
+        premi(Qt::Key_F2);
+        pagina();
+        giriPrimaDiF1 = form.giri();
+        premi(Qt::Key_F1);
+    });
+    clk.scheduleIn(30000, [&] { line.scenario().set(benchsim::quantity::canalePiastra(1), 200); });
+    clk.scheduleIn(50000, [&] {
+        pagina();
+        form.AVVIACALIBRAZIONE = false;
+    });
+    form.FormActivate();
+    EXPECT_GT(form.giri(), giriPrimaDiF1);
+    EXPECT_EQ(pagine, (QStringList{"PANELVERIFICAPERIODICA", "PANELVERIFICAPERIODICA"}));
+    const auto* peso = form.findChild<QLabel*>(QStringLiteral("PESO_ANTSX_VP"));
+    ASSERT_NE(peso, nullptr);
+    EXPECT_NEAR(peso->text().toInt(), 200 * 9.81, 5);
+    form.reject();
+}
+
 // A ten-plate bench with a wheel of 100 kg times its plate number on each plate: the first
 // plate ("P5 SX") shown at the start, a selector's plate once it is pressed, its caption over
 // its values; after F1 (the channels zeroed, the connection step again) the first plate
