@@ -421,9 +421,10 @@ private:
     void dumpMultipiastre(int n, int campioni);
     // One pass over (channel, event number) pairs: polls every channel that takes part
     // and has not delivered, counting the blocks and noting when the first arrived.
-    // Whether any channel was polled.
+    // Whether any channel was polled. `primoSempre`: the first position is visited even
+    // when the stop is already set (the truck pass); otherwise the pass ends at once.
     bool passoCanali(const std::vector<std::pair<int, quint8>>& ordine, const std::function<bool()>& fermato,
-                     int& blocchi, qint64& primo);
+                     int& blocchi, qint64& primo, bool primoSempre = false);
     // Three smoothing rounds of rows 0..ultimaRiga of datiInterpolati.
     void liscia(int ultimaRiga);
     // Copies the M block in `dati` into the channel's datiAcquisiti with the sign rule.

@@ -272,12 +272,14 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
 }
 
 bool TconnectScheda::passoCanali(const std::vector<std::pair<int, quint8>>& ordine, const std::function<bool()>& fermato,
-                                 int& blocchi, qint64& primo)
+                                 int& blocchi, qint64& primo, bool primoSempre)
 {
     bool interrogato = false;
+    bool primaPosizione = true;
     for (const auto& [c, vuvived] : ordine) {
-        if (fermato())
+        if (!(primoSempre && primaPosizione) && fermato())
             break;
+        primaPosizione = false;
         if (canaleOk[c] || !canali[c])
             continue;
         interrogato = true;
@@ -456,7 +458,7 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     qint64 quasiTutti = -1;   // when all channels but one had delivered
     for (;;) {
         cadenza.ciclo(fermato);
-        const bool interrogato = passoCanali(ordine, fermato, n, primo);
+        const bool interrogato = passoCanali(ordine, fermato, n, primo, true);
         if (n >= maxCanali - 1 && quasiTutti < 0)
             quasiTutti = clk.nowMs();
         if (fermato() || n >= maxCanali || (quasiTutti >= 0 && clk.nowMs() - quasiTutti >= kAttesaUltimoCanaleMs)

@@ -330,6 +330,26 @@ TEST_F(PlateChannels, EscapeStopsTheAcquisitionAndEmptyRequestsAreRefused)
     c->PiastreInFunzione.clear();
     EXPECT_FALSE(c->acquisisciDatiMultipiastreAutocarro());
     EXPECT_EQ(c->messaggioErrore, "LETTURA DATI NON COMPLETA");
+
+    // A stop already set when the acquisition starts: the car variant's pass ends at once,
+    // the truck variant's pass still visits its first position once.
+    const auto polls = [this] {
+        int n = 0;
+        for (const auto& r : line.requests())
+            n += r.letter == 'M' ? 1 : 0;
+        return n;
+    };
+    c->PiastreInFunzione = {1, 2};
+    c->maxCanali = 4;
+    c->stopFlag = true;
+    int prima = polls();
+    EXPECT_FALSE(c->acquisisciDatiPiastre("1"));
+    EXPECT_EQ(c->messaggioErrore, "PROVA INTERROTTA");
+    EXPECT_EQ(polls() - prima, 0);
+    prima = polls();
+    EXPECT_FALSE(c->acquisisciDatiMultipiastreAutocarro());
+    EXPECT_EQ(c->messaggioErrore, "PROVA INTERROTTA");
+    EXPECT_EQ(polls() - prima, 1);
 }
 
 // A board that stops answering: the acquisition polls on (each poll giving up after its
