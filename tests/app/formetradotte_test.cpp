@@ -32,6 +32,7 @@
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
 #include "testitagliati.h"
+#include "../rollertest/provafixtures.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
@@ -45,7 +46,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSet>
 #include <QTableWidget>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -592,4 +595,82 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
     EXPECT_EQ(viste, QStringList({"FORMINSERIMENTOPESO", "roller Formnota", "plate Formnota", "FORMDATIAZIENDALI",
                                   "FORMATTESA"}));
     EXPECT_EQ(difetti.join('\n').toStdString(), "");
+}
+
+// The final summary of a truck roller bench (three axles, a secondary brake on the first):
+// a first look finds its texts and named captions; with the rows of LANGUAGE a language
+// would give for them and every text marked, a second look sees each of them marked. The
+// numbers and units it shows are values.
+TEST(FormeTradotte, TheTruckSummaryShowsOnlyTranslatedTexts)
+{
+    FormInInglese f;
+    ServiziMaschera<TSERVIZIPROVA> servizi(f.form);
+    benchsim::ControllerBoardLine linea;
+    benchsim::InProcessLine collegata{QStringLiteral("COM5"), linea};
+    celleProva(linea.addBoard(1));
+    celleProva(linea.addBoard(2));
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    bancoAuto(programma, servizi, scheda, f.home);
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = QStringLiteral("AUTOCARRO");
+    v.NUMASSI = 3;
+    v.NRUOTE = 6;
+    v.FRENOSOCCORSO = QStringLiteral("TT");
+    v.POSFRENOSOCCORSO = QStringLiteral("1");
+
+    static const QRegularExpression unita(
+        QStringLiteral("(?<![\\p{L}])(kg|Kg|daN|N|km/h|mm|kPa|bar|s|%)(?![\\p{L}])"));
+    struct Visto {
+        QString controllo, testo;
+    };
+    const auto guarda = [&] {
+        QList<Visto> visti;
+        TFORMPROVARULLIBASE form(programma, servizi);
+        form.prova().PROVATERMINATA = true;
+        form.show();
+        QApplication::processEvents();
+        form.prova().VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+        QApplication::processEvents();
+        for (QWidget* c : form.findChildren<QWidget*>()) {
+            QString testo = testoMostrato(c, "Caption");
+            if (auto* l = qobject_cast<QLabel*>(c); l && Qt::mightBeRichText(testo)) {
+                QTextDocument d;
+                d.setHtml(testo);
+                testo = d.toPlainText();
+            }
+            if (c->isVisibleTo(&form) && !testo.trimmed().isEmpty())
+                visti.push_back({c->objectName(), testo.trimmed()});
+        }
+        return visti;
+    };
+
+    const QList<Visto> primi = guarda();
+    QSet<QString> voci, testi;
+    for (const Visto& x : primi) {
+        testi.insert(x.testo);
+        if (!x.controllo.isEmpty())
+            voci.insert(x.controllo);
+    }
+    for (const QString& c : voci)
+        f.esegui("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) VALUES ('FORMPROVARULLIBASE', ?, 'Caption')",
+                 {c});
+    for (const QString& t : testi)
+        f.segna(t);
+    f.esegui("UPDATE MESSAGETEXT SET ENG = '\u00AB' || ITA || '\u00BB'");
+
+    QStringList nonTradotti, titoli;
+    for (const Visto& x : guarda()) {
+        QString resto = x.testo;
+        resto.remove(QRegularExpression(QStringLiteral("\u00AB[^\u00BB]*\u00BB")));
+        resto.remove(unita);
+        if (resto.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
+            nonTradotti << x.controllo + ": " + x.testo;
+        titoli << x.testo;
+    }
+    // The summary was there: its table's headings and its verdict among its texts.
+    EXPECT_TRUE(titoli.contains(segnato("MASSA TOT"))) << titoli.join('\n').toStdString();
+    EXPECT_TRUE(titoli.contains(segnato("ASSE"))) << titoli.join('\n').toStdString();
+    EXPECT_EQ(nonTradotti.join('\n').toStdString(), "");
 }

@@ -422,10 +422,12 @@ protected:
         };
         auto stato = std::make_shared<Stato>();
         stato->prima = QApplication::activeModalWidget();
-        auto* t = new QTimer;
+        // The watcher lives no longer than the walk's fixture: one still waiting when a walk
+        // ends (its window never came) goes with it, and never looks at the next one.
+        auto* t = new QTimer(&quiete);
         t->setInterval(10);
         quiete.osservatori.insert(t);
-        QObject::connect(t, &QTimer::destroyed, [this, t] { quiete.osservatori.remove(t); });
+        QObject::connect(t, &QTimer::destroyed, &quiete, [this, t] { quiete.osservatori.remove(t); });
         QObject::connect(t, &QTimer::timeout, [this, t, stato, azione] {
             auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!stato->w) {
