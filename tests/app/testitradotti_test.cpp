@@ -18,7 +18,11 @@
 // written by design, each with its reason. The test expects no other.
 //
 // The plate library's windows and dialogs are not walked here: the library's texts are
-// Italian by its own design and it has no translation of its own.
+// Italian by its own design and it has no translation of its own. The windows a walk of a
+// demonstration bench does not open (the manual axle mass of a truck bench, the note of a
+// test without the parking brake, the company data over a wrong VAT number, the wait form
+// of the update check) and a truck roller bench's final summary are looked at the same
+// way in formetradotte_test.cpp.
 #include "../vehicle/dativerifica.h"
 #include "app/configurazione.h"
 #include "app/formdirveicoli.h"
