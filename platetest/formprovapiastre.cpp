@@ -941,5 +941,5 @@ bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->i
 
 QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota);
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); });
 }

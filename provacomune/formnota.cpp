@@ -1,8 +1,9 @@
 #include "provacomune/formnota.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QString testoNota(const QString& scritto)
@@ -24,15 +25,23 @@ TFormnota::TFormnota(QWidget* parent) : QDialog(parent)
     MOTIVONOTA->setWordWrap(true);
     TESTONOTA = new QPlainTextEdit(this);
     TESTONOTA->setObjectName(QStringLiteral("TESTONOTA"));
-    auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    // A button of its own, by its name, so that the form translation's rows reach its caption.
+    BTNOK = new QPushButton(QStringLiteral("OK"), this);
+    BTNOK->setObjectName(QStringLiteral("BTNOK"));
+    BTNOK->setDefault(true);
     l->addWidget(MOTIVONOTA);
     l->addWidget(TESTONOTA);
-    l->addWidget(bottoni);
-    connect(bottoni, &QDialogButtonBox::accepted, this, [this] { conferma(); });
+    auto* riga = new QHBoxLayout;
+    riga->addStretch();
+    riga->addWidget(BTNOK);
+    l->addLayout(riga);
+    connect(BTNOK, &QPushButton::clicked, this, [this] { conferma(); });
 }
 
 int TFormnota::exec()
 {
+    if (traduciFinestra)
+        traduciFinestra(this);
     TESTONOTA->setPlainText(nota);
     return QDialog::exec();
 }
@@ -43,9 +52,11 @@ void TFormnota::conferma()
     accept();
 }
 
-QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota)
+QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota,
+                          std::function<void(QWidget*)> traduciFinestra)
 {
     TFormnota f(padre);
+    f.traduciFinestra = std::move(traduciFinestra);
     f.tipoappa = QStringLiteral("PFR");
     f.STAZIONAMENTO = true;
     f.nota = nota;

@@ -10,15 +10,20 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // The text as the result file can hold it.
 QString testoNota(const QString& scritto);
 
 // The parking-brake note of a brake-test file, asked with the dialog over `padre`: the
-// reason shown, the note so far; the note to write.
-QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota);
+// reason shown, the note so far, the translation of the window into the program's
+// language; the note to write.
+QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota,
+                          std::function<void(QWidget*)> traduciFinestra = {});
 
 class TFormnota : public QDialog {
 public:
@@ -29,6 +34,9 @@ public:
     QString nota;
     QLabel* MOTIVONOTA = nullptr;
     QPlainTextEdit* TESTONOTA = nullptr;
+    QPushButton* BTNOK = nullptr;
+    // Translates the window's captions when it is shown (the program's form translation).
+    std::function<void(QWidget*)> traduciFinestra;
 
     int exec() override;
     // OK: the note from the edit; the dialog closes.

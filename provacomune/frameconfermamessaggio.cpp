@@ -37,6 +37,13 @@ TFRAMECONFERMAMESSAGGIO::TFRAMECONFERMAMESSAGGIO(QWidget* parent) : QFrame(paren
     BTNSI = new QPushButton(QStringLiteral("SI [F1]"), PANELMESSAGGICONFERMA);
     BTNOK = new QPushButton(QStringLiteral("OK [F3]"), PANELMESSAGGICONFERMA);
     BTNNO = new QPushButton(QStringLiteral("NO [F2]"), PANELMESSAGGICONFERMA);
+    // Each part by its name, as the frame's design names it.
+    LbStaticText1->setObjectName(QStringLiteral("LbStaticText1"));
+    MESSAGGIO1->setObjectName(QStringLiteral("MESSAGGIO1"));
+    MESSAGGIO2->setObjectName(QStringLiteral("MESSAGGIO2"));
+    BTNSI->setObjectName(QStringLiteral("BTNSI"));
+    BTNOK->setObjectName(QStringLiteral("BTNOK"));
+    BTNNO->setObjectName(QStringLiteral("BTNNO"));
     for (QPushButton* b : {BTNSI, BTNOK, BTNNO}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

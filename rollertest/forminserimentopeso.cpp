@@ -22,6 +22,11 @@ TFORMINSERIMENTOPESO::TFORMINSERIMENTOPESO(int limiteKg, QWidget* parent) : QDia
     EDITPESO->installEventFilter(this);
     OKBUTTON = new QPushButton(QStringLiteral("OK"), this);
     ANNULLABUTTON = new QPushButton(QStringLiteral("Annulla"), this);
+    // Each control by its name, so that the form translation's rows reach its caption.
+    Label1->setObjectName(QStringLiteral("Label1"));
+    EDITPESO->setObjectName(QStringLiteral("EDITPESO"));
+    OKBUTTON->setObjectName(QStringLiteral("OKBUTTON"));
+    ANNULLABUTTON->setObjectName(QStringLiteral("ANNULLABUTTON"));
     v->addWidget(Label1);
     v->addWidget(EDITPESO);
     auto* riga = new QHBoxLayout;
@@ -49,7 +54,8 @@ void TFORMINSERIMENTOPESO::OKBUTTONClick()
     // class check that the weighing makes.
     const int v = valida(EDITPESO->text(), m_limite);
     if (v == 0) {
-        platform::showMessage(QStringLiteral("Inserire un valore valido"), this);
+        const QString testo = QStringLiteral("Inserire un valore valido");
+        platform::showMessage(traduci ? traduci(testo) : testo, this);
         return;
     }
     m_peso = v;

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,8 @@ public:
     QLineEdit* EDITPESO = nullptr;
     QPushButton* OKBUTTON = nullptr;
     QPushButton* ANNULLABUTTON = nullptr;
+    // The program's translation of its message; none: shown as written.
+    std::function<QString(const QString&)> traduci;
 
     // The mass typed when the dialog closed with OK.
     int pesoKg() const { return m_peso; }

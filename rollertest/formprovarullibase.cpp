@@ -476,7 +476,7 @@ void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString
 
 QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota);
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { servizi.Imposta_lingua_programma(w); });
 }
 
 void TFORMPROVARULLIBASE::nascondiTitolo()
@@ -1262,6 +1262,7 @@ int TFORMPROVARULLIBASE::consenso_proseguire(const QString& msg1, const QString&
 bool TFORMPROVARULLIBASE::inserimentoPeso(int limiteKg, int& kg)
 {
     TFORMINSERIMENTOPESO dialogo(limiteKg, this);
+    dialogo.traduci = [this](const QString& t) { return servizi.TRADUCI(t); };
     servizi.Imposta_lingua_programma(&dialogo);
     if (dialogo.exec() != QDialog::Accepted)
         return false;

@@ -232,6 +232,11 @@ QObject* passo(QObject* obj, const QString& nome)
     return nullptr;
 }
 
+
+} // namespace
+
+namespace lingue {
+
 QString nomeForm(const QWidget* form)
 {
     QString nome = form->objectName();
@@ -242,10 +247,6 @@ QString nomeForm(const QWidget* form)
     }
     return nome.toUpper();
 }
-
-} // namespace
-
-namespace lingue {
 
 QString codice(int lcid, bool conUngherese)
 {

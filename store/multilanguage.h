@@ -41,6 +41,10 @@ bool haLettera(const QString& text);
 QString traduciTesto(TDBTable& messagetext, const QString& sorgente, const QString& destinazione,
                      const QString& testo, bool indici);
 
+// The name a form's rows carry in LANGUAGE: its object name, else its class name without
+// the leading T, in upper case.
+QString nomeForm(const QWidget* form);
+
 // Translates a whole form: its own caption, then every property that LANGUAGE lists for
 // the form (FORMNAME = the form's upper-case object name), each text through `traduci`.
 // A translation that comes back empty leaves the property as it was. `ordineIndice` reads

@@ -11,19 +11,28 @@
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
+#include "app/formattesa.h"
+#include "app/formdatiaziendali.h"
 #include "app/provarulliapp.h"
+#include "app/servizimaschera.h"
 #include "benchsim/bootloaderdevice.h"
 #include "benchsim/serialdevice.h"
 #include "formdb.h"
 #include "instruments/connectscheda.h"
+#include "platetest/formprovapiastre.h"
+#include "provacomune/formnota.h"
 #include "modali.h"
 #include "platform/clock.h"
 #include "provacomune/serviziprova.h"
+#include "rollertest/forminserimentopeso.h"
+#include "stato/programma.h"
+#include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
 #include "service/formcalibrazionepiastre.h"
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
 #include "testitagliati.h"
+#include "../rollertest/provafixtures.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
@@ -33,10 +42,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSet>
 #include <QTableWidget>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -472,4 +484,197 @@ TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShow
               "");
     form->close();
     QCoreApplication::processEvents();
+}
+
+// The small windows of a test and of the main form, each opened as its opener opens it: the
+// manual axle mass of a truck bench (and its refusal of a mass that is no number), the
+// note of a test without the parking brake from the roller and the plate forms, the company
+// data that TEST UFFICIALE opens over a wrong VAT number, and the wait form of the update
+// check. Every control that shows a text carries its name and the rows of LANGUAGE reach
+// it; no text of theirs reaches the screen without the translation. (The note's reason is
+// the caller's text, as the caller gives it.)
+TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMINSERIMENTOPESO", "Label1", "Caption", "Inserire peso totale in Kg"},
+        {"FORMINSERIMENTOPESO", "OKBUTTON", "Caption", "OK"},
+        {"FORMINSERIMENTOPESO", "ANNULLABUTTON", "Caption", "Annulla"},
+        {"FORMNOTA", "BTNOK", "Caption", "OK"},
+        {"FORMDATIAZIENDALI", "Label1", "Caption", "Ragione Sociale"},
+        {"FORMDATIAZIENDALI", "Label10", "Caption", "Responsabile Tecnico"},
+        {"FORMDATIAZIENDALI", "BTNCONFERMA", "Caption", "Conferma"},
+        {"FORMDATIAZIENDALI", "BTNANNULLA", "Caption", "Annulla"},
+        {"FORMATTESA", "Label1", "Caption", "Verifica aggiornamento in corso..."},
+    };
+    FormInInglese f(voci);
+    for (const char* t : {"Nota", "Intestazione del centro di revisione", "Inserire un valore valido"})
+        f.segna(QString::fromUtf8(t));
+    for (const auto& d : kDatiAziendali)
+        f.segna(QString::fromUtf8(d.didascalia));
+    for (const auto& d : kDatiAziendali) {
+        const QString etichetta = QString("Label%1").arg(&d - kDatiAziendali.data() + 1);
+        f.esegui("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) VALUES ('FORMDATIAZIENDALI', ?, 'Caption')",
+                 {etichetta});
+    }
+    ServiziMaschera<TSERVIZIPROVA> servizi(f.form);
+    TPROGRAMMA programma;
+    programma.EXE_DIR = f.home;
+
+    // The texts a window shows: its title and the captions of its visible controls (the
+    // note's reason and what is typed in boxes aside).
+    QStringList difetti;
+    const auto esamina = [&](QWidget* w) {
+        difetti << nonRaggiunte(w, voci);
+        for (const QString& s : senzaNome(w))
+            difetti << w->objectName() + ": unnamed " + s;
+        if (nonSegnato(w->windowTitle()))
+            difetti << w->objectName() + ": title \"" + w->windowTitle() + "\"";
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            const QString testo = testoMostrato(c, "Caption");
+            if (c->isVisibleTo(w) && c->objectName() != QLatin1String("MOTIVONOTA") && nonSegnato(testo))
+                difetti << w->objectName() + "." + c->objectName() + ": \"" + testo + "\"";
+        }
+    };
+    QStringList viste;
+
+    {
+        TFORMPROVARULLIBASE rulli(programma, servizi);
+        quandoModale<TFORMINSERIMENTOPESO>([&](TFORMINSERIMENTOPESO* d) {
+            viste << d->objectName();
+            esamina(d);
+            d->EDITPESO->setText("abc");
+            f.dialogs.clear();
+            d->OKBUTTON->click();
+            for (const QString& t : f.dialogs.texts())
+                if (nonSegnato(t))
+                    difetti << d->objectName() + " message: \"" + t + "\"";
+            EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire un valore valido")});
+            d->ANNULLABUTTON->click();
+        });
+        int kg = 0;
+        EXPECT_FALSE(rulli.inserimentoPeso(12000, kg));
+
+        quandoModale<QDialog>([&](QDialog* w) {
+            auto* d = dynamic_cast<TFormnota*>(w);
+            ASSERT_TRUE(d);
+            viste << "roller " + d->objectName();
+            esamina(d);
+            d->TESTONOTA->setPlainText("leva del freno guasta");
+            d->BTNOK->click();
+        });
+        EXPECT_EQ(rulli.chiediNota("Inserire la motivazione per non aver eseguito la prova di stazionamento", {}),
+                  QStringLiteral("leva del freno guasta"));
+    }
+    {
+        TFORMPROVAPIASTRE piastre(programma, servizi);
+        quandoModale<QDialog>([&](QDialog* w) {
+            auto* d = dynamic_cast<TFormnota*>(w);
+            ASSERT_TRUE(d);
+            viste << "plate " + d->objectName();
+            esamina(d);
+            d->BTNOK->click();
+        });
+        piastre.chiediNota(servizi.TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"),
+                           {});
+    }
+
+    // TEST UFFICIALE over a VAT number of a wrong length: its message, then the company data.
+    f.config({{"PARTITAIVA", "123"}});
+    quandoModale<TFORMDATIAZIENDALI>([&](TFORMDATIAZIENDALI* d) {
+        viste << d->objectName();
+        esamina(d);
+        d->BTNANNULLA->click();
+    });
+    f.form.TESTUFFICIALEClick();
+
+    // The wait form, as the update check shows it.
+    {
+        TFORMATTESA attesa;
+        attesa.show();
+        QApplication::processEvents();
+        viste << attesa.objectName();
+        esamina(&attesa);
+    }
+
+    EXPECT_EQ(viste, QStringList({"FORMINSERIMENTOPESO", "roller Formnota", "plate Formnota", "FORMDATIAZIENDALI",
+                                  "FORMATTESA"}));
+    EXPECT_EQ(difetti.join('\n').toStdString(), "");
+}
+
+// The final summary of a truck roller bench (three axles, a secondary brake on the first):
+// a first look finds its texts and named captions; with the rows of LANGUAGE a language
+// would give for them and every text marked, a second look sees each of them marked. The
+// numbers and units it shows are values.
+TEST(FormeTradotte, TheTruckSummaryShowsOnlyTranslatedTexts)
+{
+    FormInInglese f;
+    ServiziMaschera<TSERVIZIPROVA> servizi(f.form);
+    benchsim::ControllerBoardLine linea;
+    benchsim::InProcessLine collegata{QStringLiteral("COM5"), linea};
+    celleProva(linea.addBoard(1));
+    celleProva(linea.addBoard(2));
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    bancoAuto(programma, servizi, scheda, f.home);
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = QStringLiteral("AUTOCARRO");
+    v.NUMASSI = 3;
+    v.NRUOTE = 6;
+    v.FRENOSOCCORSO = QStringLiteral("TT");
+    v.POSFRENOSOCCORSO = QStringLiteral("1");
+
+    static const QRegularExpression unita(
+        QStringLiteral("(?<![\\p{L}])(kg|Kg|daN|N|km/h|mm|kPa|bar|s|%)(?![\\p{L}])"));
+    struct Visto {
+        QString controllo, testo;
+    };
+    const auto guarda = [&] {
+        QList<Visto> visti;
+        TFORMPROVARULLIBASE form(programma, servizi);
+        form.prova().PROVATERMINATA = true;
+        form.show();
+        QApplication::processEvents();
+        form.prova().VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+        QApplication::processEvents();
+        for (QWidget* c : form.findChildren<QWidget*>()) {
+            QString testo = testoMostrato(c, "Caption");
+            if (auto* l = qobject_cast<QLabel*>(c); l && Qt::mightBeRichText(testo)) {
+                QTextDocument d;
+                d.setHtml(testo);
+                testo = d.toPlainText();
+            }
+            if (c->isVisibleTo(&form) && !testo.trimmed().isEmpty())
+                visti.push_back({c->objectName(), testo.trimmed()});
+        }
+        return visti;
+    };
+
+    const QList<Visto> primi = guarda();
+    QSet<QString> voci, testi;
+    for (const Visto& x : primi) {
+        testi.insert(x.testo);
+        if (!x.controllo.isEmpty())
+            voci.insert(x.controllo);
+    }
+    for (const QString& c : voci)
+        f.esegui("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) VALUES ('FORMPROVARULLIBASE', ?, 'Caption')",
+                 {c});
+    for (const QString& t : testi)
+        f.segna(t);
+    f.esegui("UPDATE MESSAGETEXT SET ENG = '\u00AB' || ITA || '\u00BB'");
+
+    QStringList nonTradotti, titoli;
+    for (const Visto& x : guarda()) {
+        QString resto = x.testo;
+        resto.remove(QRegularExpression(QStringLiteral("\u00AB[^\u00BB]*\u00BB")));
+        resto.remove(unita);
+        if (resto.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
+            nonTradotti << x.controllo + ": " + x.testo;
+        titoli << x.testo;
+    }
+    // The summary was there: its table's headings and its verdict among its texts.
+    EXPECT_TRUE(titoli.contains(segnato("MASSA TOT"))) << titoli.join('\n').toStdString();
+    EXPECT_TRUE(titoli.contains(segnato("ASSE"))) << titoli.join('\n').toStdString();
+    EXPECT_EQ(nonTradotti.join('\n').toStdString(), "");
 }

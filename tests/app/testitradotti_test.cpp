@@ -18,7 +18,11 @@
 // written by design, each with its reason. The test expects no other.
 //
 // The plate library's windows and dialogs are not walked here: the library's texts are
-// Italian by its own design and it has no translation of its own.
+// Italian by its own design and it has no translation of its own. The windows a walk of a
+// demonstration bench does not open (the manual axle mass of a truck bench, the note of a
+// test without the parking brake, the company data over a wrong VAT number, the wait form
+// of the update check) and a truck roller bench's final summary are looked at the same
+// way in formetradotte_test.cpp.
 #include "../vehicle/dativerifica.h"
 #include "app/configurazione.h"
 #include "app/formdirveicoli.h"
@@ -34,6 +38,7 @@
 #include "platform/dialogs.h"
 #include "rollertest/formprovarullibase.h"
 #include "store/dm.h"
+#include "store/multilanguage.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
@@ -106,15 +111,10 @@ QString testoEtichetta(const QLabel* l)
     return d.toPlainText();
 }
 
+// The form's name in the translation table.
 QString nomeForm(const QWidget* form)
 {
-    QString nome = form->objectName();
-    if (nome.isEmpty()) {
-        nome = QString::fromLatin1(form->metaObject()->className());
-        if (nome.startsWith('T'))
-            nome.remove(0, 1);
-    }
-    return nome.toUpper();
+    return lingue::nomeForm(form);
 }
 
 // One text on the screen: the control that shows it and the text.
@@ -422,7 +422,9 @@ protected:
         };
         auto stato = std::make_shared<Stato>();
         stato->prima = QApplication::activeModalWidget();
-        auto* t = new QTimer;
+        // The watcher lives no longer than the walk's fixture: one still waiting when a walk
+        // ends (its window never came) goes with it, and never looks at the next one.
+        auto* t = new QTimer(&quiete);
         t->setInterval(10);
         quiete.osservatori.insert(t);
         // Both ties end with the walk's watcher: a look-out still pending when the walk is
