@@ -102,6 +102,7 @@ public:
     void offriGrafico(bool offerto) override;
     void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
+    void graficoSulleEtichette() override;
     bool salvaGrafico(const QString& file) override;
     void chiusuraAutomatica() override;
     void attesaPulsante(int pulsante, bool inCorso) override;

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "provacomune/grafico.h"
+#include "provacomune/pannelliriepilogo.h"
 
 #include "provapiastrefixture.h"
 #include "curvegrafico.h"
@@ -159,6 +160,16 @@ TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
     EXPECT_FALSE(p.RIEPILOGOGRAFICO);
     EXPECT_TRUE(form.Grafico1->isHidden());
     EXPECT_FALSE(p.chiusuraRichiesta);
+    // Out of the view the graph is as wide as its row of channel labels again (the width
+    // F1 gives it when the whole test starts again): from PANTSX's left edge to FPOSDX's
+    // right edge, with every label of the row under it.
+    const QRect grafico = rettangoloDisegno(form.Grafico1);
+    EXPECT_EQ(grafico.left(), rettangoloDisegno(form.etichetteCanali[0]).left());
+    EXPECT_EQ(grafico.right(), rettangoloDisegno(form.etichetteCanali[5]).right());
+    for (QLabel* e : form.etichetteCanali) {
+        const QRect r = rettangoloDisegno(e);
+        EXPECT_TRUE(r.left() >= grafico.left() && r.right() <= grafico.right()) << e->objectName().toStdString();
+    }
 }
 
 TEST(FormProvaPiastre, PhotoButtonAndTheGraphBackgroundFollowTheSetUp)
