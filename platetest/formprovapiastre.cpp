@@ -526,14 +526,22 @@ void TFORMPROVAPIASTRE::resizeEvent(QResizeEvent* e)
     adattaFont();
 }
 
-void TFORMPROVAPIASTRE::adattaTitolo()
+void TFORMPROVAPIASTRE::adattaTitolo(int massimoPercento)
 {
-    // The title line is 7 % of the form's height, its text as large as fits.
+    // The title line is 7 % of the form's height.
     const int altezza = std::max(kCarattereMinimoPx + 4, static_cast<int>(std::lround(height() * 7 / 100.0)));
     TITOLO->setFixedHeight(altezza);
     QFont f = TITOLO->font();
-    const int percento = percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza));
-    f.setPixelSize(std::max(kCarattereMinimoPx, altezza * percento / 100));
+    const auto pixel = [altezza](int percento) {
+        return std::max(kCarattereMinimoPx, static_cast<int>(std::lround(altezza * percento / 100.0)));
+    };
+    int percento = massimoPercento;
+    QFont prova = f;
+    prova.setPixelSize(pixel(percento));
+    const QFontMetrics fm(prova);
+    if (fm.horizontalAdvance(TITOLO->text()) > width() - 8 || fm.height() > altezza)
+        percento = std::min(percento, percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza)));
+    f.setPixelSize(pixel(percento));
     TITOLO->setFont(f);
 }
 
@@ -742,7 +750,10 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
-    adattaTitolo();
+    // A new title's text is 75 % of the line's height, smaller only where a long text
+    // would not fit the line whole (mends a title cut at the screen's edges).
+    adattaTitolo(75);
+    TITOLO->repaint();
 }
 
 void TFORMPROVAPIASTRE::coloreTitolo(TCOLORETITOLO colore)

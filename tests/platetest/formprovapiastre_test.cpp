@@ -16,6 +16,7 @@
 #include "curvegrafico.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 TEST(FormProvaPiastre, UnreachableBenchClosesTheForm)
 {
@@ -94,6 +97,24 @@ TEST(FormProvaPiastre, TheKeyBarHidesWhileTheRunGoesOnAndReturnsInQuarters)
         EXPECT_FALSE(form.PULSANTI->isHidden());
         EXPECT_EQ(form.PULSANTE[2]->text(), "F3 - AVANTI");
     }
+}
+
+// A title is 7 % of the form's height with its text 75 % of that; a text too long for the
+// line at that size gets the largest font it fits with.
+TEST(FormProvaPiastre, TheTitleTakesThreeQuartersOfItsLine)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.resize(1600, 1000);
+    form.prova().VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    const int altezza = static_cast<int>(std::lround(form.height() * 0.07));
+    EXPECT_EQ(form.TITOLO->height(), altezza);
+    EXPECT_EQ(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
+    form.resize(400, 1000);
+    form.prova().VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME SCENDERE DALLE PIATTAFORME");
+    EXPECT_LT(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
+    EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
 }
 
 // The title keeps the colour the run gave it through the texts that follow.
