@@ -70,6 +70,17 @@ protected:
     {
         return {QStringLiteral(".ACC"), QStringLiteral(".AC2")};
     }
+    // The signed file of protocol 200 goes where the protocol-100 files go: a motorcycle
+    // to the motorcycle output folder when that folder is set, any other vehicle (and a
+    // motorcycle without it) to the car output folder, whose booking in the car input
+    // folder it then consumes. The motorcycle booking consumed is the one in the
+    // motorcycle input folder, where the entry form finds it (the output folder holds the
+    // delivered files, not the bookings).
+    bool consegnaMoto() const override
+    {
+        const TPROGRAMMA& p = programmaProva();
+        return p.VEICOLOINESAME.CATEGORIA == QLatin1String("MOTO") && !p.MOTO_DIR_OUT_PFR.isEmpty();
+    }
     // Named after the plate, as every archived file of the test.
     QString nomeVeicoloArchiviato100() const override { return programmaProva().VEICOLOINESAME.TARGA; }
     // F2 and F3 refresh the report's vehicle file from the car output folder, for every

@@ -162,7 +162,8 @@ namespace {
 // The step summary's design: the graph with its channel labels on the left, the values on
 // the right.
 constexpr int kLarghezzaPasso = 1024, kAltezzaPasso = 600;
-constexpr QRect kGrafico{10, 10, 600, 470};
+// The graph spans its row of channel labels (PANTSX on the left, FPOSDX on the right).
+constexpr QRect kGrafico{10, 10, 597, 470};
 constexpr QRect kGraficoLargo{10, 10, 1004, 470};
 constexpr int kValoriX = 625, kValoriLarghezza = 389, kDidascaliaLarghezza = 250, kRiga = 44;
 // Label groups that share one font size in a panel.
@@ -197,9 +198,12 @@ void TFORMPROVAPIASTRE::costruisciRiepilogo()
          {"F. Pos. SX", 6}, {"F. Pos. DX", 7}, {"P. Pos. SX", 8}, {"P. Pos. DX", 9}}};
     static const std::array<const char*, 8> kNomi{"PANTSX", "PANTDX", "FANTSX", "FANTDX",
                                                   "FPOSSX", "FPOSDX", "PPOSSX", "PPOSDX"};
+    // Their places in the row under the graph: the weights, then the brake forces, so the
+    // row runs from PANTSX to FPOSDX as the graph does.
+    static const std::array<int, 8> kPosti{0, 1, 4, 5, 6, 7, 2, 3};
     for (std::size_t i = 0; i < kCanali.size(); ++i) {
         QLabel* e = etichettaRiepilogo(RIEPILOGO, kNomi[i], QString::fromLatin1(kCanali[i].first),
-                                       {10 + static_cast<int>(i) * 75, 490, 72, 40}, kGruppoCanali);
+                                       {10 + kPosti[i] * 75, 490, 72, 40}, kGruppoCanali);
         e->setProperty("Tag", kCanali[i].second);
         e->installEventFilter(this);
         e->setCursor(Qt::PointingHandCursor);
@@ -412,6 +416,18 @@ void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
     Grafico1->update();
 }
 
+void TFORMPROVAPIASTRE::graficoSulleEtichette()
+{
+    // From the left edge of PANTSX to the right edge of FPOSDX, at the graph's own height.
+    const QRect sx = rettangoloDisegno(etichetteCanali[0]);
+    const QRect dx = rettangoloDisegno(etichetteCanali[5]);
+    QRect g = rettangoloDisegno(Grafico1);
+    g.setLeft(sx.left());
+    g.setRight(dx.right());
+    disegna(Grafico1, g);
+    adattaScalaGrafico();
+}
+
 void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 {
     // The graph view: the graph over the whole width, the summary's values hidden.
@@ -510,14 +526,22 @@ void TFORMPROVAPIASTRE::resizeEvent(QResizeEvent* e)
     adattaFont();
 }
 
-void TFORMPROVAPIASTRE::adattaTitolo()
+void TFORMPROVAPIASTRE::adattaTitolo(int massimoPercento)
 {
-    // The title line is 7 % of the form's height, its text as large as fits.
+    // The title line is 7 % of the form's height.
     const int altezza = std::max(kCarattereMinimoPx + 4, static_cast<int>(std::lround(height() * 7 / 100.0)));
     TITOLO->setFixedHeight(altezza);
     QFont f = TITOLO->font();
-    const int percento = percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza));
-    f.setPixelSize(std::max(kCarattereMinimoPx, altezza * percento / 100));
+    const auto pixel = [altezza](int percento) {
+        return std::max(kCarattereMinimoPx, static_cast<int>(std::lround(altezza * percento / 100.0)));
+    };
+    int percento = massimoPercento;
+    QFont prova = f;
+    prova.setPixelSize(pixel(percento));
+    const QFontMetrics fm(prova);
+    if (fm.horizontalAdvance(TITOLO->text()) > width() - 8 || fm.height() > altezza)
+        percento = std::min(percento, percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza)));
+    f.setPixelSize(pixel(percento));
     TITOLO->setFont(f);
 }
 
@@ -726,7 +750,10 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
-    adattaTitolo();
+    // A new title's text is 75 % of the line's height, smaller only where a long text
+    // would not fit the line whole (mends a title cut at the screen's edges).
+    adattaTitolo(75);
+    TITOLO->repaint();
 }
 
 void TFORMPROVAPIASTRE::coloreTitolo(TCOLORETITOLO colore)

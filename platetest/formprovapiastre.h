@@ -102,6 +102,7 @@ public:
     void offriGrafico(bool offerto) override;
     void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
+    void graficoSulleEtichette() override;
     bool salvaGrafico(const QString& file) override;
     void chiusuraAutomatica() override;
     void attesaPulsante(int pulsante, bool inCorso) override;
@@ -182,7 +183,9 @@ private:
     TDISPOSIZIONEPIATTAFORMA m_piattaforma;
     void adattaFont();
     void dimensionaPulsanti();
-    void adattaTitolo();
+    // The title line's height and its font: `percento` of the line's height, or as large as
+    // fits when the text would not show whole at that size.
+    void adattaTitolo(int percento = 100);
     // The summary panels laid out at the form's size, their fonts fitted to their labels.
     void scalaRiepiloghi();
     void adattaFontPannello(QWidget* pannello);

@@ -1427,6 +1427,7 @@ void TPROVAPIASTRE::PULSANTE1Click()
         // The old verdict goes before the test starts again: the start panel alone.
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
         vista.nascondiRiepilogoFinale();
+        vista.graficoSulleEtichette();
         PROVATERMINATA = false;
         // The whole test again: an early end's reason belongs to the test summarised.
         codiceErrore.clear();

@@ -100,6 +100,9 @@ public:
     virtual void didascalieGrafico(const std::array<QString, 20>& /*testi*/) {}
     // The graph view of the final summary, entered (partial summary values hidden) or left.
     virtual void vistaGrafico(bool /*attiva*/) {}
+    // The graph as wide as its row of channel labels, from the left edge of the first
+    // weight label (PANTSX) to the right edge of the last brake label (FPOSDX).
+    virtual void graficoSulleEtichette() {}
     // The graph text file of the curves last shown; False when it could not be written.
     virtual bool salvaGrafico(const QString& /*file*/) { return false; }
     // The final summary asks for the test to end by itself (Timerchiudi): one second later

@@ -241,9 +241,14 @@ bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const
     return false;
 }
 
+bool TCONSEGNA::consegnaMoto() const
+{
+    return programma.VEICOLOINESAME.CATEGORIA == "MOTO";
+}
+
 bool TCONSEGNA::consegnaFirmata()
 {
-    const bool moto = programma.VEICOLOINESAME.CATEGORIA == "MOTO";
+    const bool moto = consegnaMoto();
     const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
     const QString ingresso = cartellaPrenotazione(moto, false);
     const QString referto = lavoro("REFERTO.PFR");

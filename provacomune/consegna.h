@@ -162,6 +162,9 @@ protected:
     // vehicle delivered to the motorcycle folders (`moto`) or not, of the brake-test file
     // or (`pes`) of the weights file: the network's input folder.
     virtual QString cartellaPrenotazione(bool moto, bool pes) const;
+    // Whether protocol 200's signed brake-test file goes to the motorcycle output folder
+    // (and consumes the motorcycle booking): the base, for every vehicle of the category.
+    virtual bool consegnaMoto() const;
     // F4 makes the archive folder when it is missing.
     virtual bool archivioCreatoInUscita() const { return true; }
     // The vehicle files (by extension) F4 moves into the archive in protocol 100 or 200.

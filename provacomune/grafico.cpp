@@ -426,11 +426,14 @@ QPoint TGrafico::inizioCurva(int canale, int /*w*/, int h) const
 
 std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi(int w, int h) const
 {
-    // Each label is written where its tick is: a value left of the value axis, its base
-    // line 5 pixels below its row; a time 5 pixels left of its column, 20 pixels below the
-    // time axis. A label whose letters would fall outside the graph was drawn cut (the
-    // last time at the right edge read "19..."), and one closer to the label before it than
-    // its own width ran into it: such a label is left out, its tick drawn all the same.
+    // Each label is written where its tick is, the top of its letters at the point given:
+    // a value at the left edge, 5 pixels above its row; a time 5 pixels left of its column,
+    // 20 pixels below the time axis. A label whose letters would fall outside the graph was
+    // drawn cut (the last time at the right edge read "19..."), and one closer to the label
+    // before it than its own width ran into it: such a label is left out, its tick drawn
+    // all the same. A font taller than the band below the time axis (a small graph, or a
+    // font that replaces the designed one) would cut every time label: their row is raised
+    // just enough for their letters to show whole.
     const QFontMetrics fm(fontEtichette());
     const int tempo = m_tempo == 0 ? 1 : m_tempo;
     const int divisione = m_divisione == 0 ? 1 : m_divisione;
@@ -450,9 +453,10 @@ std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi(int w, int h) const
     for (int y = Y0; y >= 1; --y) {
         const int k = Y0 - y;
         if (k % passoY == 0)
-            aggiungi(QString::number(qint64(Offset) + qint64(k) * divisione), QPoint(1, y + 5), precedente);
+            aggiungi(QString::number(qint64(Offset) + qint64(k) * divisione), QPoint(1, y - 5 + fm.ascent()), precedente);
     }
     precedente = QRect();
+    const int cimaTempi = std::min(Y0 + 20, h - fm.height());
     const int passoX = std::max(m_grigliaX, 1);
     for (int x = X0; x < w; ++x) {
         const int k = x - X0;
@@ -460,7 +464,7 @@ std::vector<TGrafico::TETICHETTA> TGrafico::etichetteAssi(int w, int h) const
             continue;
         const double t = m_inizio + double(k) * tempo;
         static const QRegularExpression zeri(QStringLiteral("\\.?0+$"));
-        aggiungi(QString::number(t * 10 / 1000, 'f', 2).remove(zeri), QPoint(x - 5, Y0 + 20), precedente);
+        aggiungi(QString::number(t * 10 / 1000, 'f', 2).remove(zeri), QPoint(x - 5, cimaTempi + fm.ascent()), precedente);
     }
     return etichette;
 }

@@ -10,11 +10,13 @@
 
 #include "platform/clock.h"
 #include "provacomune/grafico.h"
+#include "provacomune/pannelliriepilogo.h"
 
 #include "provapiastrefixture.h"
 #include "curvegrafico.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -26,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 TEST(FormProvaPiastre, UnreachableBenchClosesTheForm)
 {
@@ -95,6 +99,24 @@ TEST(FormProvaPiastre, TheKeyBarHidesWhileTheRunGoesOnAndReturnsInQuarters)
     }
 }
 
+// A title is 7 % of the form's height with its text 75 % of that; a text too long for the
+// line at that size gets the largest font it fits with.
+TEST(FormProvaPiastre, TheTitleTakesThreeQuartersOfItsLine)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.resize(1600, 1000);
+    form.prova().VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    const int altezza = static_cast<int>(std::lround(form.height() * 0.07));
+    EXPECT_EQ(form.TITOLO->height(), altezza);
+    EXPECT_EQ(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
+    form.resize(400, 1000);
+    form.prova().VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME SCENDERE DALLE PIATTAFORME");
+    EXPECT_LT(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
+    EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
+}
+
 // The title keeps the colour the run gave it through the texts that follow.
 TEST(FormProvaPiastre, TheTitleKeepsItsColourAcrossTexts)
 {
@@ -159,6 +181,16 @@ TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
     EXPECT_FALSE(p.RIEPILOGOGRAFICO);
     EXPECT_TRUE(form.Grafico1->isHidden());
     EXPECT_FALSE(p.chiusuraRichiesta);
+    // Out of the view the graph is as wide as its row of channel labels again (the width
+    // F1 gives it when the whole test starts again): from PANTSX's left edge to FPOSDX's
+    // right edge, with every label of the row under it.
+    const QRect grafico = rettangoloDisegno(form.Grafico1);
+    EXPECT_EQ(grafico.left(), rettangoloDisegno(form.etichetteCanali[0]).left());
+    EXPECT_EQ(grafico.right(), rettangoloDisegno(form.etichetteCanali[5]).right());
+    for (QLabel* e : form.etichetteCanali) {
+        const QRect r = rettangoloDisegno(e);
+        EXPECT_TRUE(r.left() >= grafico.left() && r.right() <= grafico.right()) << e->objectName().toStdString();
+    }
 }
 
 TEST(FormProvaPiastre, PhotoButtonAndTheGraphBackgroundFollowTheSetUp)

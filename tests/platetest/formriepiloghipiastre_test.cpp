@@ -347,6 +347,8 @@ TEST(FormRiepiloghiPiastreVista, InvalidRunAndGraphView)
     EXPECT_FALSE(prova.RIEPILOGOGRAFICO);
     EXPECT_TRUE(form.RIEPILOGO->isHidden());
     EXPECT_FALSE(form.RIEPILOGOFINALE->isHidden());
-    EXPECT_EQ(rettangoloDisegno(form.Grafico1).width(), 600);
+    // Back to the width of its row of channel labels, PANTSX to FPOSDX.
+    EXPECT_EQ(rettangoloDisegno(form.Grafico1).width(),
+              rettangoloDisegno(form.etichetteCanali[5]).right() - rettangoloDisegno(form.etichetteCanali[0]).left() + 1);
     form.hide();
 }

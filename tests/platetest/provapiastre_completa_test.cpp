@@ -6,6 +6,7 @@
 
 #include "instruments/connectpiastre.h"
 #include "platform/dialogs.h"
+#include "provacomune/consegna.h"
 #include "provacomune/grafico.h"
 
 #include "firmachiave.h"
@@ -248,6 +249,63 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndClosesTheForm)
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
 }
 
+// F4 in protocol 200 delivers the signed file to the folder of the vehicle: a motorcycle
+// to the motorcycle output folder when that folder is set, and then consumes the booking in
+// the motorcycle input folder; a motorcycle without it, as any other vehicle, to the car
+// output folder, consuming the booking in the car input folder.
+struct CasoConsegnaMotoPiastre {
+    const char* nome;
+    const char* categoria;
+    bool cartelleMoto;    // the motorcycle folders are set
+    bool consegnaMoto;    // delivered to (and booking consumed from) the motorcycle folders
+};
+
+class ConsegnaMotoPiastre : public ProvaCompletaPiastre,
+                            public ::testing::WithParamInterface<CasoConsegnaMotoPiastre> {};
+
+TEST_P(ConsegnaMotoPiastre, F4DeliversTheSignedFileToTheVehiclesFolder)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
+    const CasoConsegnaMotoPiastre c = GetParam();
+    const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
+    const QString uscitaMoto = home + "/uscita_moto", ingressoMoto = home + "/ingresso_moto";
+    for (const QString& d : {ingresso, uscitaMoto, ingressoMoto})
+        QDir().mkpath(d);
+    ServiziFilePiastre sf;
+    ufficiale(sf, 200, "201124", uscita);
+    programma.MCTC_DIR_IN_PFR = ingresso;
+    programma.MOTO_DIR_OUT_PFR = c.cartelleMoto ? uscitaMoto : QString();
+    programma.MOTO_DIR_IN_PFR = c.cartelleMoto ? ingressoMoto : QString();
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    for (const QString& d : {ingresso, ingressoMoto})
+        testutil::writeFile(d + "/201124.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    // The vehicle's category as the exit reads it.
+    programma.VEICOLOINESAME.CATEGORIA = c.categoria;
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+
+    const QString arrivo = c.consegnaMoto ? uscitaMoto : uscita;
+    const QString altro = c.consegnaMoto ? uscita : uscitaMoto;
+    EXPECT_TRUE(QFile::exists(arrivo + "/201124.PFR")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(altro + "/201124.PFR"));
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "the delivered work file is removed";
+    // The booking of the folders delivered to is consumed, the other stays.
+    EXPECT_EQ(QFile::exists(ingresso + "/201124.AC2"), c.consegnaMoto);
+    EXPECT_EQ(QFile::exists(ingressoMoto + "/201124.AC2"), !c.consegnaMoto);
+}
+
+INSTANTIATE_TEST_SUITE_P(CartellaDelVeicolo, ConsegnaMotoPiastre,
+                         ::testing::Values(CasoConsegnaMotoPiastre{"Auto", "AUTO", true, false},
+                                           CasoConsegnaMotoPiastre{"MotoConLeSueCartelle", "MOTO", true, true},
+                                           CasoConsegnaMotoPiastre{"MotoSenzaLeSueCartelle", "MOTO", false, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 // F4 in protocol 100 archives the vehicle file with the brake and weighing files and the
 // revision archive, in whichever form the work folder holds it: the acceptance copy
 // <TARGA>.ACC, the entry form's <TARGA>.AC2, or both. One already moved by F2 is archived,
@@ -342,6 +400,50 @@ TEST_F(ProvaCompletaPiastre, F2SaysAMissingVehicleFile)
     EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 1) << vista.messaggi.join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
     EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo."));
+}
+
+namespace {
+
+// The report service as F2 reaches it: the brake-test file of the work folder the report
+// reads, and where its PDF goes.
+class RefertoLettoF2Piastre final : public IREFERTOPROVA {
+public:
+    QString cartella;
+    QByteArray letto;
+    QString pdf;
+    bool esportaPdf(const TPROVAREFERTO&, const QString& file) override
+    {
+        letto = testutil::readFile(cartella + "/REFERTO.PFR");
+        pdf = file;
+        return true;
+    }
+    bool stampa(const TPROVAREFERTO&) override { return true; }
+};
+
+} // namespace
+
+// F2 makes its report from the brake-test file it has just written and archived, in the
+// work folder as it is: the report and the archive hold one file of the test (written
+// twice, the second write of a test with a parking brake takes the parking thresholds its
+// first write set, and the two would differ).
+TEST_F(ProvaCompletaPiastre, F2ReportsFromTheFileItArchived)
+{
+    ServiziFilePiastre sf;
+    ufficiale(sf, 200, "201125", home + "/uscita");
+    RefertoLettoF2Piastre referto;
+    referto.cartella = home;
+    sf.REFERTO = &referto;
+    sf.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    ASSERT_TRUE(programma.STAZIONAMENTO) << "a test with its parking run";
+    p->tastoCifra(2);
+    ASSERT_FALSE(referto.letto.isEmpty()) << "the report was made from the work folder's file";
+    EXPECT_EQ(referto.letto, testutil::readFile(home + "/ARCHIVIO/AB123CD.PFR"));
+    EXPECT_EQ(referto.letto, testutil::readFile(home + "/REFERTO.PFR")) << "the work file stays as archived";
+    EXPECT_EQ(referto.pdf, home + "/ARCHIVIO/AB123CD.PDF");
+    EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo.")) << vista.messaggi.join("\n").toStdString();
 }
 
 // F3 refreshes the report's copy of the vehicle file from the car output folder, for a

@@ -5,7 +5,9 @@
 
 #include "testutil.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QMap>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -252,6 +254,51 @@ TEST(Grafico, TheLastPointOfACurveFittedToTheWidthIsDrawnOnTheLastColumn)
         const QImage img = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(img.pixelColor(269, 10).rgb() & 0xFFFFFF, 0x00BEFFu);
         EXPECT_EQ(img.pixelColor(150, 70).rgb() & 0xFFFFFF, 0x00BEFFu);
+    }
+}
+
+// The axis labels where their ticks are, the top of their letters at the point the graph
+// gives: a value at the left edge 5 pixels above its row, every DivisioneGrigliaY rows from
+// the time axis up; a time 5 pixels left of its column and 20 pixels below the time axis,
+// every DivisioneGrigliaX columns, in hundredths of a time unit per pixel shown as seconds
+// ("###0.##"). A graph whose band under the time axis is lower than the letters raises
+// that row just enough for them to show whole.
+TEST(Grafico, AxisLabelsStandAtTheirTicks)
+{
+    struct Caso {
+        const char* nome;
+        int origine;
+    } casi[] = {{"designed band", 30}, {"band lower than the letters", 12}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto g = grafico(630, 291);
+        g->setOrigine(c.origine);
+        g->Offset = -100;
+        g->setDivisione(5);
+        g->setTempo(2);
+        g->setDivisioneGrigliaX(60);
+        g->setDivisioneGrigliaY(40);
+        const QFontMetrics fm(QFont(QStringLiteral("Verdana"), 6));
+        const int Y0 = 291 - c.origine;
+        const int cimaTempi = std::min(Y0 + 20, 291 - fm.height());
+        QMap<QString, QPoint> valori, tempi;
+        for (const TGrafico::TETICHETTA& e : g->etichetteAssi()) {
+            EXPECT_TRUE(QRect(0, 0, 630, 291).contains(e.riquadro)) << e.testo.toStdString();
+            EXPECT_EQ(e.riquadro.top(), e.base.y() - fm.ascent()) << e.testo.toStdString();
+            (e.base.x() == 1 ? valori : tempi).insert(e.testo, e.base);
+        }
+        // Values: row Y0 - k for k = 0, 40, 80 ... reads -100 + k x 5.
+        for (int k = 40; k <= 200; k += 40) {
+            const QString v = QString::number(-100 + k * 5);
+            ASSERT_TRUE(valori.contains(v)) << v.toStdString();
+            EXPECT_EQ(valori[v], QPoint(1, Y0 - k - 5 + fm.ascent())) << v.toStdString();
+        }
+        // Times: column X0 + k is time k x 2, labelled x 10 / 1000.
+        const std::pair<int, const char*> attesi[] = {{0, "0"}, {60, "1.2"}, {120, "2.4"}, {300, "6"}, {540, "10.8"}};
+        for (const auto& [k, testo] : attesi) {
+            ASSERT_TRUE(tempi.contains(testo)) << testo;
+            EXPECT_EQ(tempi[testo], QPoint(c.origine + k - 5, cimaTempi + fm.ascent())) << testo;
+        }
     }
 }
 
