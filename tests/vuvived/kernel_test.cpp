@@ -186,6 +186,32 @@ TEST_F(KernelWindows, UnregisteredClassFailsWithTheCreationBox)
     EXPECT_TRUE(win.IsDestroyed());
 }
 
+TEST_F(KernelWindows, WindowNotCreatedUnderAHandleShowsAtMost199Characters)
+{
+    // Class name and title that do not fit the box's 200-character buffer are cut at 199
+    // characters; a short pair is shown whole.
+    struct Case {
+        std::string className;
+        std::string title;
+        std::string expected;
+    };
+    const std::string longName = "NOSUCHCLASS" + std::string(250, 'X');
+    const Case cases[] = {
+        {"NOSUCHCLASS", "t", "Classe : NOSUCHCLASS,  Titolo : t,  "},
+        {longName, "t", ("Classe : " + longName).substr(0, 199)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className.size());
+        MessageCapture capture;
+        CWin win;
+        win.SetClassName(c.className.c_str());
+        win.SetTitle(c.title.c_str());
+        EXPECT_EQ(win.Create(static_cast<HWND>(nullptr)), 0);
+        ASSERT_EQ(capture.texts().size(), 1u);
+        EXPECT_EQ(capture.texts()[0], c.expected);
+    }
+}
+
 TEST_F(KernelWindows, EachBoxShowsAsItsKind)
 {
     // A failed class registration or window creation shows a plain box (no icon, OK); the

@@ -334,6 +334,11 @@ bool CContextHelpManager::SaveHelpFile()
 {
     if (m_helpFile.GetLength() == 0)
         return false;
+    // The section's block is replaced and the file written whole, rather than the new block
+    // written over the file behind the section name: a block longer than the one it
+    // replaces would overwrite the sections after it (lost help of other dialogs), and a
+    // write that fails half-way would leave a cut file. A file of sections keeps every
+    // other section's bytes.
     const std::string name(m_section.Ptr(), static_cast<size_t>(m_section.GetLength()));
     const std::string block = blockBytes(*this);
     std::string out;

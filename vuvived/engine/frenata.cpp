@@ -254,12 +254,14 @@ void analizzaFrenata(Campioni& d, const ParametriAnalisi& p, FrenataRes& r)
         for (int c = celle.primo; c < celle.ultimo; ++c)
             somma += r.pesoSt[c];
         r.massa = static_cast<float>(0.1 * somma);
-        // The speed over the measured mass straight from the impulse, rather than the
-        // speed of step 3 scaled by MassaVeicolo / massa: with a configured mass of 0.01
-        // kg or less that speed was not computed (-1 x the factor), and scaling it would
-        // give a speed of about 0 where the measured mass gives the real one.
+        // The speed of step 3 scaled by MassaVeicolo / massa. With a configured mass of
+        // 0.01 kg or less that speed was not computed (-1 x the factor), and scaling it
+        // would give a speed of about 0 where the measured mass gives the real one: then
+        // the speed over the measured mass comes straight from the impulse.
         if (r.massa <= 0.01f)
             r.velImpulso = -1.0f;
+        else if (s.MassaVeicolo > 0.01f)
+            r.velImpulso = static_cast<float>(static_cast<double>(r.velImpulso) * s.MassaVeicolo / r.massa);
         else
             r.velImpulso = static_cast<float>(s.FattoreCorrettivoMassa * totale * 3.6 / r.massa);
     }

@@ -372,7 +372,8 @@ VuvivedDll::Attesa VuvivedDll::AttendiCampione(uint32_t t0, int k, int dt, int m
             return Attesa::Ritardo;
         if (e >= g)
             return Attesa::Pronto;
-        // Half the difference, truncated, and at least 1 ms (as in the recording loop).
+        // Half the difference, truncated, and at least 1 ms: with 1 ms left, half of it
+        // truncated is a sleep of 0, which would spin a processor until the time came.
         Dormi(static_cast<int>(std::max<int64_t>((g - e) / 2, 1)));
     }
 }
@@ -460,6 +461,9 @@ VuvivedDll::Attesa VuvivedDll::Campiona(uint32_t t0, const ImpostazioniFrenata_P
         LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's readings
         c.p[k] = w;
         c.a[k] = b;
+        // A stop interrupts the plate line's reading (see the zeroing), so the readings after
+        // it fail: the sample is not stored, where stored it would hold the previous
+        // sample's values as if read.
         if (Fermo())
             return Attesa::Fermato;
     }

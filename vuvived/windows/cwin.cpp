@@ -173,7 +173,9 @@ int CWin::CreateUnder(HWND parentHwnd, bool byHandle)
     const HWND hwnd = CreateFromFields(parentHwnd);
     if (!hwnd) {
         if (byHandle) {
+            // The text is built in a buffer of 200 characters: at most 199 are shown.
             CString text = CString("Classe : ") + className_ + ",  " + "Titolo : " + title_ + ",  ";
+            text.Truncate(199);
             kvr::showMessage(kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(HWND)", text.c_str());
         } else {
             CString text("Classe : <%s>, Titolo <%s>, Istanza <%p>, ResIst <%p>", className_.c_str(),
