@@ -40,6 +40,7 @@ enum class Attesa {
     RiepilogoDeriva,        // the drift summary before the test goes on: "F3 - AVANTI"
     RisultatoSospensioni,   // a suspension result: "F1 - RIPETI", "F3 - AVANTI", "F4 - USCITA"
     PartenzaMotori,         // "PREMERE AVANTI PER CONTINUARE": "F3 - AVANTI", "F4 - USCITA"
+    MassaManuale,           // the truck's go-ahead with the manual mass: "F2", "F3 - AVANTI", "F4 - USCITA"
     RuotaBloccata,          // a wheel stopped under its running motor: "F1 - RIPETI", "F4 - USCITA"
     ConnessioneInterrotta,  // the board no longer answers: "F1 - RIPETI", "F2 - VERIFICA COM", "F4 - USCITA"
     VeicoloUscito,          // the vehicle left the rollers while they ran: "F3 - AVANTI" (UK "F3 - RIPETI"), "F4 - USCITA"
@@ -63,6 +64,7 @@ const char* nomeAttesa(Attesa a)
     case Attesa::RiepilogoDeriva: return "RiepilogoDeriva";
     case Attesa::RisultatoSospensioni: return "RisultatoSospensioni";
     case Attesa::PartenzaMotori: return "PartenzaMotori";
+    case Attesa::MassaManuale: return "MassaManuale";
     case Attesa::RuotaBloccata: return "RuotaBloccata";
     case Attesa::ConnessioneInterrotta: return "ConnessioneInterrotta";
     case Attesa::VeicoloUscito: return "VeicoloUscito";
@@ -148,6 +150,7 @@ constexpr const char* kSenzaFoto = "[|||F4 - USCITA] {}";
 constexpr const char* kRipartenza = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA]";
 constexpr const char* kInterrottaUK = "ATTENDERE|AVVIO MISURA| [|||F4 - USCITA]";
 constexpr const char* kRipetutoSerbia = "MASSA ASSE VEICOLO|";
+constexpr const char* kDopoMassa = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[800 Kg] [||F3 - AVANTI|F4 - USCITA]";
 constexpr const char* kRitenta = "ATTENZIONE|CONNESSIONE INTERROTTA| -";
 constexpr const char* kInterrotta = "!PROVA INTERROTTA";
 constexpr const char* kVerificaOk = "ATTENZIONE|CONNESSIONE INTERROTTA|VERIFICA OK [F1 - RIPETI|F2 - VERIFICA COM||F4 - USCITA]";
@@ -216,6 +219,15 @@ const Caso kCasi[] = {
     {Edizione::Serbia, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
     {Edizione::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    // The go-ahead of a truck bench that offers the manual axle mass: F2 opens the mass (here
+    // cancelled) and the go-ahead stays with F3 and F4 alone, F3 starts the motors, F4 ends
+    // the test; F1, blank on the row, does nothing.
+    {Edizione::Base, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, diventa(kInterrotta),
+     RESTA, Qt::Key_F3, kMotori},
+    {Edizione::Serbia, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    {Edizione::UK, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
     // A wheel stopped under its running motor (the motors stopped): F1 asks the motor start
     // again, F4 ends the test (the base test through its interrupted step, as Esc). F2 and
@@ -616,6 +628,11 @@ protected:
             pannelli->profili(1, {buche, buche});
             pannelli->profili(2, {buche, buche});
         }
+        if (c.attesa == Attesa::MassaManuale) {
+            // A truck bench offering the manual axle mass.
+            programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+            testutil::writeFile(cartella + "/wman.txt", "");
+        }
         programma.FLAG_RULLI_NO_BLOCK = c.attesa == Attesa::UscitaAzionata;
         if (c.attesa == Attesa::Consegna || c.attesa == Attesa::GraficiFinali)
             ve.CATEGORIA = QStringLiteral("AUTOCARRO");
@@ -678,6 +695,9 @@ protected:
             return s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]") && s.contains("RIEPILOGOFINALE");
         case Attesa::DerivaDalRiepilogo:
             return s.contains("[|||F4 - USCITA]") && s.contains("RIEPILOGO_FINALE_DERIVA");
+        case Attesa::MassaManuale:
+            return s.startsWith("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[")
+                   && s.contains("[|F2|F3 - AVANTI|F4 - USCITA]");
         case Attesa::RuotaBloccata:
             return s.startsWith("ATTENZIONE|RUOTA SX BLOCCATA|") && s.contains("[F1 - RIPETI|||F4 - USCITA]");
         case Attesa::ConnessioneInterrotta:
@@ -730,6 +750,13 @@ protected:
     {
         const Tasto& t = pressioni[k].tasto;
         if (!t.controllo) {
+            // A dialog the key opens (the manual mass) is cancelled at once.
+            QTimer::singleShot(50, form.get(), [this] {
+                if (QWidget* m = QApplication::activeModalWidget(); m && m != form.get()) {
+                    dialogoAperto = true;
+                    m->close();
+                }
+            });
             premi(t.tasto);
             return;
         }
