@@ -41,6 +41,7 @@ enum class Attesa {
     RisultatoSospensioni,   // a suspension result: "F1 - RIPETI", "F3 - AVANTI", "F4 - USCITA"
     PartenzaMotori,         // "PREMERE AVANTI PER CONTINUARE": "F3 - AVANTI", "F4 - USCITA"
     MassaManuale,           // the truck's go-ahead with the manual mass: "F2", "F3 - AVANTI", "F4 - USCITA"
+    PartenzaFallita,        // a motor start that failed: "F1 - RIPETI", "F4 - USCITA"
     RuotaBloccata,          // a wheel stopped under its running motor: "F1 - RIPETI", "F4 - USCITA"
     ConnessioneInterrotta,  // the board no longer answers: "F1 - RIPETI", "F2 - VERIFICA COM", "F4 - USCITA"
     VeicoloUscito,          // the vehicle left the rollers while they ran: "F3 - AVANTI" (UK "F3 - RIPETI"), "F4 - USCITA"
@@ -65,6 +66,7 @@ const char* nomeAttesa(Attesa a)
     case Attesa::RisultatoSospensioni: return "RisultatoSospensioni";
     case Attesa::PartenzaMotori: return "PartenzaMotori";
     case Attesa::MassaManuale: return "MassaManuale";
+    case Attesa::PartenzaFallita: return "PartenzaFallita";
     case Attesa::RuotaBloccata: return "RuotaBloccata";
     case Attesa::ConnessioneInterrotta: return "ConnessioneInterrotta";
     case Attesa::VeicoloUscito: return "VeicoloUscito";
@@ -151,6 +153,7 @@ constexpr const char* kRipartenza = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUA
 constexpr const char* kInterrottaUK = "ATTENDERE|AVVIO MISURA| [|||F4 - USCITA]";
 constexpr const char* kRipetutoSerbia = "MASSA ASSE VEICOLO|";
 constexpr const char* kDopoMassa = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[800 Kg] [||F3 - AVANTI|F4 - USCITA]";
+constexpr const char* kDiNuovoSinistro = "ATTENZIONE|PARTENZA MOTORE SINISTRO|";
 constexpr const char* kRitenta = "ATTENZIONE|CONNESSIONE INTERROTTA| -";
 constexpr const char* kInterrotta = "!PROVA INTERROTTA";
 constexpr const char* kVerificaOk = "ATTENZIONE|CONNESSIONE INTERROTTA|VERIFICA OK [F1 - RIPETI|F2 - VERIFICA COM||F4 - USCITA]";
@@ -229,6 +232,13 @@ const Caso kCasi[] = {
      Qt::Key_F3, kMotori},
     {Edizione::UK, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
+    // A motor start that failed (the left sensing roll stands still): F1 starts again; any
+    // other key ends the base test (its interrupted step), and only F4 the Serbian one,
+    // whose other keys start again from the go-ahead.
+    {Edizione::Base, Attesa::PartenzaFallita, diventa(kDiNuovoSinistro), diventa(kInterrotta), diventa(kInterrotta),
+     diventa(kInterrotta), diventa(kInterrotta), RESTA, Qt::Key_F1, kDiNuovoSinistro},
+    {Edizione::Serbia, Attesa::PartenzaFallita, diventa(kRipartenza), diventa(kRipartenza), diventa(kRipartenza),
+     diventa(kInterrotta), CHIUDE, RESTA, Qt::Key_F1, kRipartenza},
     // A wheel stopped under its running motor (the motors stopped): F1 asks the motor start
     // again, F4 ends the test (the base test through its interrupted step, as Esc). F2 and
     // F3, blank on the row, ask again in the base test; the UK question takes them as
@@ -550,12 +560,14 @@ protected:
         return a == Attesa::LetturaDeriva || a == Attesa::DomandaDeriva || a == Attesa::RiepilogoDeriva
                || a == Attesa::DerivaDalRiepilogo;
     }
-    // The waits a bench fault brings: 2.5 s after the motors' start the left sensing roll
-    // stands still, or the left wheel leaves the rollers for half a second; once the braking
-    // is measured, the board no longer answers the rollers' readings.
+    // The waits a bench fault brings: the left sensing roll stands still from the start (the
+    // motor start fails), or 2.5 s after the motors' start; the left wheel leaves the rollers
+    // for half a second; once the braking is measured, the board no longer answers the
+    // rollers' readings.
     static bool conGuasto(const Caso& c)
     {
         return c.attesa == Attesa::RuotaBloccata || c.attesa == Attesa::ConnessioneInterrotta
+               || c.attesa == Attesa::PartenzaFallita
                || c.attesa == Attesa::VeicoloUscito || rulloFermaLaCorsa(c);
     }
     // The Serbian run stops on a stopped wheel and waits, interrupted, for its keys.
@@ -664,7 +676,9 @@ protected:
             veicolo->pedale(1, {pedale});
         }
         if (conGuasto(c))
-            veicolo->nessunaFrenata();   // the run waits on its rollers for the fault
+            veicolo->nessunaFrenata();
+        if (c.attesa == Attesa::PartenzaFallita)
+            veicolo->bloccaRullino(1, 0);   // the run waits on its rollers for the fault
         form = formEdizioni(programma, servizi)[static_cast<std::size_t>(c.edizione)].crea();
         form->prova().pedalometroClient = pedalometro ? &pedalometro->client : nullptr;
     }
@@ -698,6 +712,7 @@ protected:
         case Attesa::MassaManuale:
             return s.startsWith("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[")
                    && s.contains("[|F2|F3 - AVANTI|F4 - USCITA]");
+        case Attesa::PartenzaFallita:
         case Attesa::RuotaBloccata:
             return s.startsWith("ATTENZIONE|RUOTA SX BLOCCATA|") && s.contains("[F1 - RIPETI|||F4 - USCITA]");
         case Attesa::ConnessioneInterrotta:
