@@ -1501,7 +1501,12 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                                 QStringLiteral("F4 - USCITA"));
             const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
-            const int r = attendiRisposta();
+            // F2, F3 and F4 answer; F1, blank on the row, asks again. Mends an unsafe input: taken
+            // as an answer, F1 went on to the motor start, and the rollers turned under the
+            // vehicle without the go-ahead.
+            int r = attendiRisposta();
+            while (r == 1 && PROVAPFRATTIVA && !inChiusura())
+                r = attendiRisposta();
             if (r == 2) {
                 inserimentoPesoManuale();
                 VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
@@ -1878,7 +1883,12 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
 void TPROVARULLIBASE::ruotaBloccata()
 {
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    const int r = attendiRisposta();
+    int r = attendiRisposta();
+    // F1 and F4 answer; F2 and F3, blank on the row, ask again. Mends a fault: taken as
+    // answers, they closed the alarm with neither the repeat nor the end, and the run went
+    // on measuring on the stopped rollers under the question's keys.
+    while (soloRipetiOUscitaSuRuotaBloccata() && (r == 2 || r == 3) && PROVAPFRATTIVA && !inChiusura())
+        r = attendiRisposta();
     if (r == 1) {
         ripristinaDopoRipetizione();
         VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), QStringLiteral("PREMERE AVANTI PER CONTINUARE"),

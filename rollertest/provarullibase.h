@@ -155,6 +155,8 @@ public:
     virtual bool unione4wdPrimaDelRisultato() const { return false; }
     // A follower roller that stood still while its motor ran: the motors are stopped.
     virtual void ruotaBloccata();
+    // The stopped wheel's question takes only F1 and F4 (the UK question takes any answer).
+    virtual bool soloRipetiOUscitaSuRuotaBloccata() const { return true; }
     // F1 on a lost connection.
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.

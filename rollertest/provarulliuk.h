@@ -107,6 +107,7 @@ public:
     QString tastoVeicoloUscito() const override { return QStringLiteral("F3 - RIPETI"); }
     bool tracciaDettagliPesatura() const override { return false; }
     void ruotaBloccata() override;
+    bool soloRipetiOUscitaSuRuotaBloccata() const override { return false; }
     void nuovoTentativoConnessione() override;
     bool frenataMax(int latomisura) override;
     bool frenata() override;

@@ -40,6 +40,11 @@ enum class Attesa {
     RiepilogoDeriva,        // the drift summary before the test goes on: "F3 - AVANTI"
     RisultatoSospensioni,   // a suspension result: "F1 - RIPETI", "F3 - AVANTI", "F4 - USCITA"
     PartenzaMotori,         // "PREMERE AVANTI PER CONTINUARE": "F3 - AVANTI", "F4 - USCITA"
+    MassaManuale,           // the truck's go-ahead with the manual mass: "F2", "F3 - AVANTI", "F4 - USCITA"
+    PartenzaFallita,        // a motor start that failed: "F1 - RIPETI", "F4 - USCITA"
+    RuotaBloccata,          // a wheel stopped under its running motor: "F1 - RIPETI", "F4 - USCITA"
+    ConnessioneInterrotta,  // the board no longer answers: "F1 - RIPETI", "F2 - VERIFICA COM", "F4 - USCITA"
+    VeicoloUscito,          // the vehicle left the rollers while they ran: "F3 - AVANTI" (UK "F3 - RIPETI"), "F4 - USCITA"
     PassoInterrotto,        // a step stopped by Esc: "F1 - RIPETI", "F4 - USCITA"
     RiepilogoPasso,         // a step's summary: "F1 - RIPETI", "F2 - GRAFICO", "F3 - AVANTI", "F4 - USCITA"
     Ripetizione4wd,         // "SELEZIONA PROVA DA RIPETERE": "F1 - INTERO ASSE", "F2 - LATO DX"
@@ -60,6 +65,11 @@ const char* nomeAttesa(Attesa a)
     case Attesa::RiepilogoDeriva: return "RiepilogoDeriva";
     case Attesa::RisultatoSospensioni: return "RisultatoSospensioni";
     case Attesa::PartenzaMotori: return "PartenzaMotori";
+    case Attesa::MassaManuale: return "MassaManuale";
+    case Attesa::PartenzaFallita: return "PartenzaFallita";
+    case Attesa::RuotaBloccata: return "RuotaBloccata";
+    case Attesa::ConnessioneInterrotta: return "ConnessioneInterrotta";
+    case Attesa::VeicoloUscito: return "VeicoloUscito";
     case Attesa::PassoInterrotto: return "PassoInterrotto";
     case Attesa::RiepilogoPasso: return "RiepilogoPasso";
     case Attesa::Ripetizione4wd: return "Ripetizione4wd";
@@ -139,6 +149,17 @@ constexpr const char* kRipeteAsse =
 constexpr const char* kRipeteDestra =
     "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO DX>";
 constexpr const char* kSenzaFoto = "[|||F4 - USCITA] {}";
+constexpr const char* kRipartenza = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA]";
+constexpr const char* kInterrottaUK = "ATTENDERE|AVVIO MISURA| [|||F4 - USCITA]";
+constexpr const char* kRipetutoSerbia = "MASSA ASSE VEICOLO|";
+constexpr const char* kDopoMassa = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[800 Kg] [||F3 - AVANTI|F4 - USCITA]";
+constexpr const char* kDiNuovoSinistro = "ATTENZIONE|PARTENZA MOTORE SINISTRO|";
+constexpr const char* kRitenta = "ATTENZIONE|CONNESSIONE INTERROTTA| -";
+constexpr const char* kInterrotta = "!PROVA INTERROTTA";
+constexpr const char* kVerificaOk = "ATTENZIONE|CONNESSIONE INTERROTTA|VERIFICA OK [F1 - RIPETI|F2 - VERIFICA COM||F4 - USCITA]";
+constexpr const char* kUscitoSenzaTasti = "ATTENZIONE|VEICOLO USCITO DAI RULLI| -";
+// The run goes on with the motors stopped: the next check finds a wheel that does not turn.
+constexpr const char* kDopoUscito = "|||F4 - USCITA]";
 
 // One wait of one edition: what each key does (F1, F2, F3, F4, Esc, Enter; the digits as
 // their function keys), and, for a key that leaves the wait as it was, the key that goes on
@@ -202,10 +223,57 @@ const Caso kCasi[] = {
      Qt::Key_F3, kMotori},
     {Edizione::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
+    // The go-ahead of a truck bench that offers the manual axle mass: F2 opens the mass (here
+    // cancelled) and the go-ahead stays with F3 and F4 alone, F3 starts the motors, F4 ends
+    // the test; F1, blank on the row, does nothing.
+    {Edizione::Base, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, diventa(kInterrotta),
+     RESTA, Qt::Key_F3, kMotori},
+    {Edizione::Serbia, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    {Edizione::UK, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    // A motor start that failed (the left sensing roll stands still): F1 starts again; any
+    // other key ends the base test (its interrupted step), and only F4 the Serbian one,
+    // whose other keys start again from the go-ahead.
+    {Edizione::Base, Attesa::PartenzaFallita, diventa(kDiNuovoSinistro), diventa(kInterrotta), diventa(kInterrotta),
+     diventa(kInterrotta), diventa(kInterrotta), RESTA, Qt::Key_F1, kDiNuovoSinistro},
+    {Edizione::Serbia, Attesa::PartenzaFallita, diventa(kRipartenza), diventa(kRipartenza), diventa(kRipartenza),
+     diventa(kInterrotta), CHIUDE, RESTA, Qt::Key_F1, kRipartenza},
+    // A wheel stopped under its running motor (the motors stopped): F1 asks the motor start
+    // again, F4 ends the test (the base test through its interrupted step, as Esc). F2 and
+    // F3, blank on the row, ask again in the base test; the UK question takes them as
+    // answers that do nothing more, and its run goes on to the interrupted entry, which
+    // offers F4 alone.
+    {Edizione::Base, Attesa::RuotaBloccata, diventa(kRipartenza), RESTA, RESTA, diventa(kInterrotta),
+     diventa(kInterrotta), RESTA, Qt::Key_F1, kRipartenza},
+    {Edizione::UK, Attesa::RuotaBloccata, diventa(kRipartenza), diventa(kInterrottaUK), diventa(kInterrottaUK), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F1, kRipartenza},
+    // The board no longer answers (the motors stopped): F1 tries again (the Serbian run ends
+    // for its repeat), F2 checks the board and the question stays with its outcome, F4 ends
+    // the test (the base and Serbian tests through the interrupted step); F3 does nothing.
+    {Edizione::Base, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA,
+     diventa(kInterrotta), diventa(kInterrotta), RESTA, Qt::Key_F2, kVerificaOk},
+    {Edizione::Serbia, Attesa::ConnessioneInterrotta, diventa(kInterrotta), diventa(kVerificaOk), RESTA,
+     diventa(kInterrotta), CHIUDE, RESTA, Qt::Key_F2, kVerificaOk},
+    {Edizione::UK, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA, CHIUDE, CHIUDE,
+     RESTA, Qt::Key_F2, kVerificaOk},
+    // The vehicle left the rollers (the motors stopped): F3 goes on (the motors stopped, the
+    // start's check fails and offers its repeat), F4 ends the test; F1 asks the step again
+    // (its keys go, the wait stays), F2 shows or hides the step charts.
+    {Edizione::Base, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
+     diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kDopoUscito},
+    {Edizione::Serbia, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kDopoUscito},
+    {Edizione::UK, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE, CHIUDE,
+     RESTA, Qt::Key_F3, kDopoUscito},
     // A step stopped by Esc (the base test offers its repeat): F1 repeats the step, F4 ends
     // the test; F2 shows or hides the step charts.
     {Edizione::Base, Attesa::PassoInterrotto, diventa(kRipetuto), GRAFICI, RESTA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
      "chiusa"},
+    // The Serbian run stopped by a stopped wheel: F1 repeats the step, F4 ends the test; F2
+    // and F3, blank on the row, ask again.
+    {Edizione::Serbia, Attesa::PassoInterrotto, diventa(kRipetutoSerbia), RESTA, RESTA, CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F4, "chiusa"},
     // A step's summary: F1 repeats the step (the vehicle stays on the rollers), F2 shows or
     // hides the step charts, F3 goes on (the vehicle leaves the rollers), F4 ends the test.
     {Edizione::Base, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
@@ -408,6 +476,9 @@ protected:
             s += " <" + f.TITOLO->text() + ">";
         if (!f.panelGraficiFinale->isHidden() && f.graficoFrenoFinale1)
             s += " " + f.graficoFrenoFinale1->chart()->title();
+        // The interrupted step's notice under the prompt.
+        if (f.Label4 && f.Label4->text().contains(QLatin1String("INTERROTTA")))
+            s += " !" + f.Label4->text();
         if (const int m = ultimaUscita() & 15)
             s += " M" + QString::number(m);
         return s;
@@ -489,6 +560,48 @@ protected:
         return a == Attesa::LetturaDeriva || a == Attesa::DomandaDeriva || a == Attesa::RiepilogoDeriva
                || a == Attesa::DerivaDalRiepilogo;
     }
+    // The waits a bench fault brings: the left sensing roll stands still from the start (the
+    // motor start fails), or 2.5 s after the motors' start; the left wheel leaves the rollers
+    // for half a second; once the braking is measured, the board no longer answers the
+    // rollers' readings.
+    static bool conGuasto(const Caso& c)
+    {
+        return c.attesa == Attesa::RuotaBloccata || c.attesa == Attesa::ConnessioneInterrotta
+               || c.attesa == Attesa::PartenzaFallita
+               || c.attesa == Attesa::VeicoloUscito || rulloFermaLaCorsa(c);
+    }
+    // The Serbian run stops on a stopped wheel and waits, interrupted, for its keys.
+    static bool rulloFermaLaCorsa(const Caso& c)
+    {
+        return c.edizione == Edizione::Serbia && c.attesa == Attesa::PassoInterrotto;
+    }
+    bool guastoPreparato = false;
+    // The wheel back on its roller: the keys at the wait come from then on (F3 on an empty
+    // roller would only bring the wait back).
+    qint64 fineCalo = 0;
+    void preparaGuasto()
+    {
+        if (guastoPreparato || !conGuasto(*caso) || (ultimaUscita() & 15) == 0)
+            return;
+        // The board falls silent once the run reads the rollers for the braking.
+        if (caso->attesa == Attesa::ConnessioneInterrotta) {
+            if (!schermo().contains("{MISURE}"))
+                return;
+            guastoPreparato = true;
+            board1.setFault('X', benchsim::BoardFault::silentFrom(clk.nowMs()));
+            return;
+        }
+        guastoPreparato = true;
+        const qint64 da = clk.nowMs() + 2500;
+        switch (rulloFermaLaCorsa(*caso) ? Attesa::RuotaBloccata : caso->attesa) {
+        case Attesa::RuotaBloccata: veicolo->bloccaRullino(1, da); break;
+        case Attesa::VeicoloUscito:
+            fineCalo = da + 500;
+            veicolo->caloPresenza(1, da, fineCalo);
+            break;
+        default: break;
+        }
+    }
     void prepara(const Caso& c)
     {
         autoIdraulicaConSoglie();
@@ -527,6 +640,11 @@ protected:
             pannelli->profili(1, {buche, buche});
             pannelli->profili(2, {buche, buche});
         }
+        if (c.attesa == Attesa::MassaManuale) {
+            // A truck bench offering the manual axle mass.
+            programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+            testutil::writeFile(cartella + "/wman.txt", "");
+        }
         programma.FLAG_RULLI_NO_BLOCK = c.attesa == Attesa::UscitaAzionata;
         if (c.attesa == Attesa::Consegna || c.attesa == Attesa::GraficiFinali)
             ve.CATEGORIA = QStringLiteral("AUTOCARRO");
@@ -557,6 +675,10 @@ protected:
             pedale.pedaleN = rampa(kInizioFrenata, 400);
             veicolo->pedale(1, {pedale});
         }
+        if (conGuasto(c))
+            veicolo->nessunaFrenata();
+        if (c.attesa == Attesa::PartenzaFallita)
+            veicolo->bloccaRullino(1, 0);   // the run waits on its rollers for the fault
         form = formEdizioni(programma, servizi)[static_cast<std::size_t>(c.edizione)].crea();
         form->prova().pedalometroClient = pedalometro ? &pedalometro->client : nullptr;
     }
@@ -587,6 +709,18 @@ protected:
             return s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]") && s.contains("RIEPILOGOFINALE");
         case Attesa::DerivaDalRiepilogo:
             return s.contains("[|||F4 - USCITA]") && s.contains("RIEPILOGO_FINALE_DERIVA");
+        case Attesa::MassaManuale:
+            return s.startsWith("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|[")
+                   && s.contains("[|F2|F3 - AVANTI|F4 - USCITA]");
+        case Attesa::PartenzaFallita:
+        case Attesa::RuotaBloccata:
+            return s.startsWith("ATTENZIONE|RUOTA SX BLOCCATA|") && s.contains("[F1 - RIPETI|||F4 - USCITA]");
+        case Attesa::ConnessioneInterrotta:
+            return s.startsWith("ATTENZIONE|CONNESSIONE INTERROTTA|")
+                   && s.contains("[F1 - RIPETI|F2 - VERIFICA COM||F4 - USCITA]");
+        case Attesa::VeicoloUscito:
+            return s.startsWith("ATTENZIONE|VEICOLO USCITO DAI RULLI|") && s.contains("F4 - USCITA]")
+                   && clk.nowMs() > fineCalo;
         case Attesa::VerificaPedometro: return s.startsWith("Verifica pedometro|PREMERE PEDOMETRO|");
         case Attesa::PassoInterrotto: return s.contains(kPassoInterrotto);
         case Attesa::Ripetizione4wd: return s.startsWith("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|");
@@ -614,8 +748,12 @@ protected:
     bool maiVista = false;
     static constexpr qint64 kLimiteMs = 10 * 60 * 1000;
     // How long the screens are watched after a key: longer where the repeat a key chose
-    // shows only once the vehicle has been told to stay on the rollers (2 s).
-    qint64 finestraMs() const { return caso->attesa == Attesa::Ripetizione4wd ? 3000 : 1500; }
+    // shows only once the vehicle has been told to stay on the rollers (2 s), and where the
+    // wait looks at its key once a second.
+    qint64 finestraMs() const
+    {
+        return caso->attesa == Attesa::Ripetizione4wd || conGuasto(*caso) ? 3000 : 1500;
+    }
     int escPremuti = 0;
     qint64 ultimoEsc = 0;
     QString ultimoPilotato;
@@ -627,6 +765,13 @@ protected:
     {
         const Tasto& t = pressioni[k].tasto;
         if (!t.controllo) {
+            // A dialog the key opens (the manual mass) is cancelled at once.
+            QTimer::singleShot(50, form.get(), [this] {
+                if (QWidget* m = QApplication::activeModalWidget(); m && m != form.get()) {
+                    dialogoAperto = true;
+                    m->close();
+                }
+            });
             premi(t.tasto);
             return;
         }
@@ -645,6 +790,7 @@ protected:
     // with the key that goes on from it.
     void pilota(const QString& s)
     {
+        preparaGuasto();
         const bool sulRulli = veicolo && veicolo->asseSuiRulli() != 0;
         // The axle is asked onto the rollers, or weighed on them (before the suspension
         // panels, after the drift plate).
@@ -679,7 +825,8 @@ protected:
                 ultimoPilotato = s;
                 // Esc stops the step at its motor start; F1 on the right run's summary asks
                 // which run to repeat.
-                if (a == Attesa::PartenzaMotori && caso->attesa == Attesa::PassoInterrotto)
+                if (a == Attesa::PartenzaMotori && caso->attesa == Attesa::PassoInterrotto
+                    && caso->edizione == Edizione::Base)
                     premi(Qt::Key_Escape);
                 else if (a == Attesa::RiepilogoPasso && caso->attesa == Attesa::Ripetizione4wd)
                     premi(Qt::Key_F1);
