@@ -66,8 +66,10 @@ bool comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
     try {
         comando();
         return true;
-    } catch (const std::exception& e) {
-        ScriviLog(f.EXE_DIR, kLog, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        // Any exception, not only the library's kind: the message, or the class of one
+        // without a message, is logged and the menu comes back.
+        ScriviLog(f.EXE_DIR, kLog, platform::Applicazione::testoEccezione(std::current_exception()));
     }
     return false;
 }

@@ -110,8 +110,8 @@ void TFORMINIZIALE::SETUPClick()
         tabella.setFiltered(true);
         if (tabella.open() && tabella.locate("MODELLO", modello))
             mostraDescrizioneModello(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
-    } catch (const std::exception& e) {
-        ScriviLog(QDir::currentPath(), "TARVISK.LOG", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ScriviLog(QDir::currentPath(), "TARVISK.LOG", platform::Applicazione::testoEccezione(std::current_exception()));
     }
     FormActivate();
 }

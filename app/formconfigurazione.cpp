@@ -937,8 +937,8 @@ TFORMCONFIGURAZIONE::Trovato TFORMCONFIGURAZIONE::eseguiTestConnessione(const QS
     ++m_dialogiConEsc;
     try {
         apriTestConnessione(modello, sos, der);
-    } catch (const std::exception& e) {
-        logEccezione(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        logEccezione(platform::Applicazione::testoEccezione(std::current_exception()));
     }
     --m_dialogiConEsc;
     m_impianto->voceScritta = {};
@@ -1072,8 +1072,8 @@ void TFORMCONFIGURAZIONE::parametriButtonClick()
     }
     try {
         m_servizi.aggiornamentoFirmware(*this, this);
-    } catch (const std::exception& e) {
-        logEccezione(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        logEccezione(platform::Applicazione::testoEccezione(std::current_exception()));
     }
 }
 
@@ -1162,12 +1162,12 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
         && lasciaLista(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
         MODELLOExit();
     // ESC anywhere in the program cancels the form, also in the folder picker and in the
-    // connection test opened from it, whose own ESC closes them too. Any other dialog open
-    // over the form takes its ESC for itself (the firmware update, where it stops the
-    // request under way; the access prompt and the equipment dates; a message box): the
-    // form and what was typed into it stay. Mends a fault: an ESC meant for such a dialog
-    // also cancelled the form behind it and lost the operator's edits (a port typed before
-    // "Upgrade FW" was not saved).
+    // connection test opened from it, whose own ESC closes them too. The firmware update
+    // keeps every key for itself while it is open (its ESC stops the request under way), so
+    // the form never sees it there. Any other dialog open over the form (the access prompt,
+    // the equipment dates, a message box) takes its ESC for itself as well: the form and
+    // what was typed into it stay. Mends a fault: an ESC meant for such a dialog also
+    // cancelled the form behind it and lost the operator's edits.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
         const QWidget* dialogo = platform::dialogoSopra(watched, this);

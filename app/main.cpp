@@ -55,7 +55,8 @@ void chiudiSuSegnale(QApplication& app)
 int main(int argc, char** argv)
 {
     // One instance per program folder: a second start on the same folder ends at once,
-    // without a window.
+    // without a window. The lock file held in the program folder stands in for the named
+    // mutex "TARVISKMUTEX" of the Windows session, which this platform does not have.
     platform::InstanceLock lock(platform::dataFolder(), "TARVISKMUTEX");
     if (!lock.tryAcquire())
         return 0;

@@ -207,8 +207,12 @@ bool TFORMINIZIALE::datiProvaUfficialePresenti()
 
 void TFORMINIZIALE::TESTUFFICIALEClick()
 {
-    if (!datiProvaUfficialePresenti())
+    // A datum missing: its dialog closed gives the activation back to this form, whose
+    // activation runs as after every command.
+    if (!datiProvaUfficialePresenti()) {
+        FormActivate();
         return;
+    }
     const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
     if (!errore.isEmpty()) {
         platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
@@ -249,8 +253,10 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
     // The marker file switches the command off.
     if (QFileInfo::exists(EXE_DIR + "/dino.dino"))
         return;
-    if (!datiProvaUfficialePresenti())
+    if (!datiProvaUfficialePresenti()) {
+        FormActivate();
         return;
+    }
     comandoProtetto(*this, [this] { apriTaratura(*this); });
     FormActivate();
 }

@@ -41,6 +41,13 @@ struct CasoComando {
     const char* pulsante;   // the button, when it has no key
     const char* form;       // the form it opens
     bool registrata;        // the command logs the exception (else the error report shows it)
+    bool senzaMessaggio;    // the handler throws an object of no exception class
+};
+
+// What a handler of the form throws, of no exception class: it has no message, and its
+// class names it.
+struct EccezioniFormGuasto {
+    int codice;
 };
 
 // The current folder, where the commands' log goes, for the life of the object.
@@ -55,14 +62,24 @@ struct CartellaCorrente {
 TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
 {
     const CasoComando casi[] = {
-        {"TEST FRENI", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true},
-        {"SETUP", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true},
-        {"DIAGNOSI, roller bench", 1, Pannello::Service, Qt::Key_F2, nullptr, "TFORMDIAGNOSIRULLI", true},
-        {"DIAGNOSI, plate bench", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true},
-        {"VERIFICA METROLOGICA", 0, Pannello::Service, Qt::Key_F3, nullptr, "TFORMTARATURAPIASTRE", true},
-        {"TEST UFFICIALE, the pending bookings", 1, Pannello::Principale, Qt::Key_F2, nullptr, "TFORMDIRVEICOLI", false},
-        {"ARCHIVIO", 1, Pannello::Service, Qt::Key_unknown, "BTNARCHIVIO", "TFORMARCHIVIOVEICOLI", false},
-        {"ADERENZA", 1, Pannello::Controlli, Qt::Key_F1, nullptr, "TFORMCONTROLLI", false},
+        {"TEST FRENI", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true, false},
+        {"SETUP", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, false},
+        {"DIAGNOSI, roller bench", 1, Pannello::Service, Qt::Key_F2, nullptr, "TFORMDIAGNOSIRULLI", true, false},
+        {"DIAGNOSI, plate bench", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true, false},
+        {"VERIFICA METROLOGICA", 0, Pannello::Service, Qt::Key_F3, nullptr, "TFORMTARATURAPIASTRE", true, false},
+        {"TEST UFFICIALE, the pending bookings", 1, Pannello::Principale, Qt::Key_F2, nullptr, "TFORMDIRVEICOLI", false,
+         false},
+        {"ARCHIVIO", 1, Pannello::Service, Qt::Key_unknown, "BTNARCHIVIO", "TFORMARCHIVIOVEICOLI", false, false},
+        {"ADERENZA", 1, Pannello::Controlli, Qt::Key_F1, nullptr, "TFORMCONTROLLI", false, false},
+        // An exception of no standard kind, which carries no message: the logging commands
+        // log its class all the same and the menu comes back.
+        {"TEST FRENI, no standard exception", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true,
+         true},
+        {"SETUP, no standard exception", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, true},
+        {"DIAGNOSI, no standard exception", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true,
+         true},
+        {"VERIFICA METROLOGICA, no standard exception", 0, Pannello::Service, Qt::Key_F3, nullptr,
+         "TFORMTARATURAPIASTRE", true, true},
     };
     for (const CasoComando& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -82,9 +99,14 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
 
         // Once the form is up, a handler of it throws.
         QString aperta;
-        quandoModale<QDialog>([&aperta](QDialog* w) {
+        const bool senzaMessaggio = c.senzaMessaggio;
+        quandoModale<QDialog>([&aperta, senzaMessaggio](QDialog* w) {
             aperta = QString::fromLatin1(w->metaObject()->className());
-            QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+            QTimer::singleShot(0, w, [senzaMessaggio] {
+                if (senzaMessaggio)
+                    throw EccezioniFormGuasto{7};
+                throw std::runtime_error("guasto nel form");
+            });
         });
         if (c.tasto != Qt::Key_unknown)
             QTest::keyClick(&f.form, c.tasto);
@@ -94,13 +116,15 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
         EXPECT_EQ(aperta, QString::fromLatin1(c.form));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         const QStringList righe = QString::fromLatin1(testutil::readFile(f.home + "/TARVISK.LOG")).split(QLatin1Char('\n'));
+        const QString atteso = c.senzaMessaggio ? "[(anonymous namespace)::EccezioniFormGuasto]" : "guasto nel form";
+        const QString segno = c.senzaMessaggio ? "EccezioniFormGuasto" : "guasto";
         QStringList eccezioni;
         for (const QString& r : righe)
-            if (r.contains("guasto"))
+            if (r.contains(segno))
                 eccezioni << r.section("; ", 1).trimmed();
-        const QStringList rapporti = f.dialogs.texts().filter("guasto");
+        const QStringList rapporti = f.dialogs.texts().filter(segno);
         if (c.registrata) {
-            EXPECT_EQ(eccezioni, QStringList{"guasto nel form"});
+            EXPECT_EQ(eccezioni, QStringList{atteso});
             EXPECT_EQ(rapporti, QStringList{});
         } else {
             EXPECT_EQ(eccezioni, QStringList{});

@@ -297,10 +297,16 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         {"bad VAT", {{"PARTITAIVA", "00743110158"}},
          {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde."}, {}},
     };
+    // The main form's activation after a command, whether it opened its form or only told
+    // what is missing: one line of the program log each.
+    const auto menuAttivazioni = [](const FormConDb& f) {
+        return QString::fromLatin1(testutil::readFile(f.home + "/TARVISK.LOG")).count("; FORMACTIVE.");
+    };
     for (const auto& c : cases) {
         FormConDb f;
         f.datiCompleti();
         f.config(c.change);
+        const qsizetype attivazioniPrima = menuAttivazioni(f);
         // An invalid VAT number opens the company data form instead of the test.
         QString modale;
         QTimer::singleShot(0, [&] {
@@ -317,6 +323,7 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
                                                                                                    : "";
         EXPECT_EQ(modale, atteso) << c.name;
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
+        EXPECT_EQ(menuAttivazioni(f), attivazioniPrima + 1) << c.name;
         f.dialogs.clear();
         // Without a missing datum the verification opens the calibration form.
         // (It tells, as written, that the plate line of this installation, which has no
@@ -327,6 +334,7 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), attesi.toStdString()) << c.name;
         EXPECT_EQ(modali.classi, c.verification.isEmpty() ? QStringList{"TFORMTARATURAPIASTRE"} : QStringList{})
             << c.name;
+        EXPECT_EQ(menuAttivazioni(f), attivazioniPrima + 2) << c.name;
     }
 }
 
