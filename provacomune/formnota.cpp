@@ -1,7 +1,11 @@
 #include "provacomune/formnota.h"
 
+#include "platform/dialogs.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +18,30 @@ QString testoNota(const QString& scritto)
             c = QLatin1Char(' ');
     return t.simplified();
 }
+
+namespace {
+
+// The parking-brake sign: a P in a circle between two arcs, red on white.
+QPixmap immagineStazionamento()
+{
+    QPixmap pm(64, 48);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen penna(QColor(0xC0, 0x10, 0x10), 4);
+    p.setPen(penna);
+    p.drawEllipse(QRectF(14, 6, 36, 36));
+    p.drawArc(QRectF(4, 4, 40, 40), 135 * 16, 90 * 16);
+    p.drawArc(QRectF(20, 4, 40, 40), -45 * 16, 90 * 16);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    p.setFont(f);
+    p.drawText(QRectF(14, 6, 36, 36), Qt::AlignCenter, QStringLiteral("P"));
+    return pm;
+}
+
+} // namespace
 
 TFormnota::TFormnota(QWidget* parent) : QDialog(parent)
 {
@@ -29,6 +57,12 @@ TFormnota::TFormnota(QWidget* parent) : QDialog(parent)
     BTNOK = new QPushButton(QStringLiteral("OK"), this);
     BTNOK->setObjectName(QStringLiteral("BTNOK"));
     BTNOK->setDefault(true);
+    IMMAGINESTAZIONAMENTO = new QLabel(this);
+    IMMAGINESTAZIONAMENTO->setObjectName(QStringLiteral("IMMAGINESTAZIONAMENTO"));
+    IMMAGINESTAZIONAMENTO->setPixmap(immagineStazionamento());
+    IMMAGINESTAZIONAMENTO->setAlignment(Qt::AlignCenter);
+    IMMAGINESTAZIONAMENTO->hide();
+    l->addWidget(IMMAGINESTAZIONAMENTO);
     l->addWidget(MOTIVONOTA);
     l->addWidget(TESTONOTA);
     auto* riga = new QHBoxLayout;
@@ -42,14 +76,21 @@ int TFormnota::exec()
 {
     if (traduciFinestra)
         traduciFinestra(this);
+    IMMAGINESTAZIONAMENTO->setVisible(STAZIONAMENTO);
     TESTONOTA->setPlainText(nota);
     return QDialog::exec();
 }
 
-void TFormnota::conferma()
+bool TFormnota::conferma()
 {
-    nota = testoNota(TESTONOTA->toPlainText());
+    const QString scritta = testoNota(TESTONOTA->toPlainText().split(QLatin1Char('\n')).join(QLatin1Char('-')));
+    if (scritta.size() - nota.size() < 10) {
+        platform::showMessage(QStringLiteral("Inserire una nota di almeno 10 caratteri"), this);
+        return false;
+    }
+    nota = scritta;
     accept();
+    return true;
 }
 
 QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota,

@@ -4,8 +4,10 @@
 // (`tipoappa`), the reason shown (`MOTIVONOTA`), whether it concerns the parking brake,
 // and the note so far; after the dialog closes, `nota` holds the text to write.
 //
-// The note becomes one value of an INI file: line breaks and other control characters
-// are turned into spaces, and the text is trimmed.
+// On OK the note is rebuilt from the edit's lines joined with "-"; it becomes one value of
+// an INI file, so other control characters are turned into spaces and the text is trimmed.
+// OK is refused with "Inserire una nota di almeno 10 caratteri" while fewer than 10
+// characters were added to the note given.
 
 #include <QDialog>
 #include <QString>
@@ -34,11 +36,13 @@ public:
     QString nota;
     QLabel* MOTIVONOTA = nullptr;
     QPlainTextEdit* TESTONOTA = nullptr;
+    QLabel* IMMAGINESTAZIONAMENTO = nullptr;   // the parking-brake picture, shown when STAZIONAMENTO
     QPushButton* BTNOK = nullptr;
     // Translates the window's captions when it is shown (the program's form translation).
     std::function<void(QWidget*)> traduciFinestra;
 
     int exec() override;
-    // OK: the note from the edit; the dialog closes.
-    void conferma();
+    // OK: the note from the edit's lines; the dialog closes, unless fewer than 10
+    // characters were added (then it says so and stays open). Whether it closed.
+    bool conferma();
 };

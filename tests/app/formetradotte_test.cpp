@@ -572,6 +572,7 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             ASSERT_TRUE(d);
             viste << "plate " + d->objectName();
             esamina(d);
+            d->TESTONOTA->setPlainText("leva del freno guasta");
             d->BTNOK->click();
         });
         piastre.chiediNota(servizi.TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"),

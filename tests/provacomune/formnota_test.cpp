@@ -1,6 +1,8 @@
 // The end-of-test note: what the operator types becomes one value of the result file.
 #include "provacomune/formnota.h"
 
+#include "platform/dialogs.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -25,7 +27,7 @@ TEST(FormNota, ConfirmTakesTheTypedNoteAndClosingKeepsTheOldOne)
         f.conferma();
     });
     EXPECT_EQ(f.exec(), QDialog::Accepted);
-    EXPECT_EQ(f.nota, QStringLiteral("leva bloccata"));
+    EXPECT_EQ(f.nota, QStringLiteral("leva-bloccata"));
 
     f.nota = "prima";
     QTimer::singleShot(0, &f, [&f] {
@@ -34,4 +36,48 @@ TEST(FormNota, ConfirmTakesTheTypedNoteAndClosingKeepsTheOldOne)
     });
     EXPECT_EQ(f.exec(), QDialog::Rejected);
     EXPECT_EQ(f.nota, QStringLiteral("prima"));
+}
+
+// OK with fewer than 10 characters added to the note given is refused with its message and
+// the dialog stays open; the parking-brake picture shows only for a parking-brake note.
+TEST(FormNota, ShortNoteIsRefusedAndTheParkingPictureFollowsItsFlag)
+{
+    platform::DialogScript dialoghi;
+    TFormnota f;
+    f.STAZIONAMENTO = true;
+    f.nota = "freno";
+    const struct {
+        const char* scritto;
+        bool chiude;
+    } casi[] = {
+        {"freno", false},              // nothing added
+        {"freno a mano", false},       // 7 added
+        {"freno a mano rotto", true},  // 13 added
+    };
+    bool immagine = false;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.scritto);
+        dialoghi.clear();
+        bool chiuso = true;
+        QTimer::singleShot(0, &f, [&] {
+            immagine = f.IMMAGINESTAZIONAMENTO->isVisible();
+            f.TESTONOTA->setPlainText(QString::fromUtf8(c.scritto));
+            chiuso = f.conferma();
+            if (!chiuso)
+                f.reject();
+        });
+        f.exec();
+        EXPECT_TRUE(immagine);
+        EXPECT_EQ(chiuso, c.chiude);
+        EXPECT_EQ(dialoghi.texts().contains("Inserire una nota di almeno 10 caratteri"), !c.chiude);
+        EXPECT_EQ(f.nota, QString::fromUtf8(c.chiude ? c.scritto : "freno"));
+    }
+    f.STAZIONAMENTO = false;
+    f.nota.clear();
+    QTimer::singleShot(0, &f, [&] {
+        immagine = f.IMMAGINESTAZIONAMENTO->isVisible();
+        f.reject();
+    });
+    f.exec();
+    EXPECT_FALSE(immagine);
 }
