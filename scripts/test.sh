@@ -16,8 +16,8 @@
 # build-single/): a batch of step 1 or a precompiled header can supply an include a source
 # lacks, which this build, like a developer's, reports. Only the object files are built
 # (ninja's .o targets, and the few programs the tests' objects wait for). It costs about
-# 3 to 4.5 s of processor time a source, 35 to 45 minutes for the ~650 objects (measured
-# on a busy 8-core machine, its load 10 to 30; less on an idle one), at the lowest priority,
+# 5 s of processor time a source, 53 minutes for the ~650 objects (measured with time on
+# a busy 8-core machine, its load 20 to 30; less on an idle one), at the lowest priority,
 # in the time the tests leave idle; TARVISK_SINGLE_SOURCES=0 leaves it out.
 # After the g++ build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
