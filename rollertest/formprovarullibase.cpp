@@ -49,8 +49,7 @@ namespace {
 // own size, the form changed its width by 0 % on a 1024 x 768 screen and its height by 0 %
 // on a 1280 x 720 one: the pass never ran, the values kept the small fonts they were made
 // with, and the wider screen kept a 1024-pixel layout with its right quarter empty.
-constexpr QSize kProgetto = TFORMPROVARULLIBASE::kProgetto;
-constexpr QSize kFoglio = TFORMPROVARULLIBASE::kFoglio;
+// (The two sizes are the form's kProgetto and kFoglio.)
 
 // The key row: a quarter of the width wide, 19 % of that high.
 int altezzaTasti(int larghezza)

@@ -11,6 +11,14 @@
 # The walks of every screen (the built program on the demonstration bench of each edition,
 # on X servers of 1024 x 768 and 1280 x 720) run beside the other tests of step 2; their
 # pictures stay in build-asan/schermate/<bench>_<size>/.
+# Last in the background group of step 2, every source of the program, the tools and the
+# tests is compiled on its own (clang, TARVISK_UNITY=OFF, no precompiled header, -O0 -g0,
+# build-single/): a batch of step 1 or a precompiled header can supply an include a source
+# lacks, which this build, like a developer's, reports. Only the object files are built
+# (ninja's .o targets, and the few programs the tests' objects wait for). It costs about
+# 5 s of processor time a source, 53 minutes for the ~650 objects (measured with time on
+# a busy 8-core machine, its load 20 to 30; less on an idle one), at the lowest priority,
+# in the time the tests leave idle; TARVISK_SINGLE_SOURCES=0 leaves it out.
 # After the g++ build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
 # ended by SIGTERM: it must exit with 0 and release its instance lock.
@@ -134,6 +142,17 @@ builds_log=$(mktemp)
         -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
         -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF -DTARVISK_UNITY=ON >/dev/null
   nice -n 19 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
+  [ "${TARVISK_SINGLE_SOURCES:-1}" = 0 ] && exit 0
+  echo "== every source on its own (clang, not batched, no precompiled header): objects only"
+  CC=clang CXX=clang++ cmake -S . -B build-single -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DTARVISK_WERROR=ON \
+        -DTARVISK_UNITY=OFF -DTARVISK_PCH=OFF -DTARVISK_BUILD_TESTS=ON -DTARVISK_BUILD_BENCHMARKS=ON >/dev/null
+  mapfile -t objects < <(ninja -C build-single -t targets all | sed -n 's/\.o: .*/.o/p')
+  if [ ${#objects[@]} -eq 0 ]; then
+    echo "the single-source build lists no object" >&2
+    exit 1
+  fi
+  nice -n 19 ninja -C build-single -k 0 ${JOBS:+-j"$JOBS"} "${objects[@]}"
 ) >"$builds_log" 2>&1 &
 builds=$!
 echo "== tests under the sanitizers (LC_ALL=$TEST_LOCALE)"

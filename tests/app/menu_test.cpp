@@ -20,7 +20,7 @@
 
 namespace {
 
-enum class Pannello { Principale, Service, Controlli };
+enum class PannelloMenu { Principale, Service, Controlli };
 
 struct MenuForm {
     MenuForm()
@@ -29,23 +29,23 @@ struct MenuForm {
         form.EXE_DIR = testutil::freshDir("prog");
         form.argomentiProgramma = {"tarvisk"};
     }
-    void mostra(Pannello p)
+    void mostra(PannelloMenu p)
     {
-        if (p == Pannello::Service)
+        if (p == PannelloMenu::Service)
             form.SERVICEClick();
-        if (p == Pannello::Controlli) {
+        if (p == PannelloMenu::Controlli) {
             form.SERVICEClick();
             form.BTNCONTROLLIClick();
         }
     }
-    Pannello visibile() const
+    PannelloMenu visibile() const
     {
         EXPECT_EQ(int(!form.Panel1->isHidden()) + int(!form.Panel2->isHidden()) + int(!form.Panel3->isHidden()), 1);
         if (!form.Panel2->isHidden())
-            return Pannello::Service;
+            return PannelloMenu::Service;
         if (!form.Panel3->isHidden())
-            return Pannello::Controlli;
-        return Pannello::Principale;
+            return PannelloMenu::Controlli;
+        return PannelloMenu::Principale;
     }
     platform::DialogScript dialogs;
     ChiudiModali modali;   // the forms the commands open
@@ -57,46 +57,46 @@ struct MenuForm {
 TEST(Menu, KeyTable)
 {
     struct Case {
-        Pannello pannello;
+        PannelloMenu pannello;
         Qt::Key key;
         Qt::KeyboardModifiers mod;
         const char* button;
     } cases[] = {
-        {Pannello::Principale, Qt::Key_F1, Qt::NoModifier, "TESTFRENI"},
-        {Pannello::Principale, Qt::Key_1, Qt::NoModifier, "TESTFRENI"},
-        {Pannello::Principale, Qt::Key_F2, Qt::NoModifier, "TESTUFFICIALE"},
-        {Pannello::Principale, Qt::Key_2, Qt::KeypadModifier, "TESTUFFICIALE"},
-        {Pannello::Principale, Qt::Key_F3, Qt::NoModifier, "SERVICE"},
-        {Pannello::Principale, Qt::Key_3, Qt::NoModifier, "SERVICE"},
-        {Pannello::Principale, Qt::Key_F4, Qt::NoModifier, "USCITA"},
-        {Pannello::Principale, Qt::Key_4, Qt::NoModifier, "USCITA"},
-        {Pannello::Principale, Qt::Key_Escape, Qt::NoModifier, "USCITA"},
-        {Pannello::Service, Qt::Key_F1, Qt::NoModifier, "SETUP"},
-        {Pannello::Service, Qt::Key_1, Qt::NoModifier, "SETUP"},
-        {Pannello::Service, Qt::Key_F2, Qt::NoModifier, "CALIBRAZIONE"},
-        {Pannello::Service, Qt::Key_2, Qt::NoModifier, "CALIBRAZIONE"},
-        {Pannello::Service, Qt::Key_F3, Qt::NoModifier, "VERIFICAPERIODICA"},
-        {Pannello::Service, Qt::Key_3, Qt::KeypadModifier, "VERIFICAPERIODICA"},
-        {Pannello::Service, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
-        {Pannello::Service, Qt::Key_4, Qt::NoModifier, "USCITASERVICE"},
-        {Pannello::Service, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
+        {PannelloMenu::Principale, Qt::Key_F1, Qt::NoModifier, "TESTFRENI"},
+        {PannelloMenu::Principale, Qt::Key_1, Qt::NoModifier, "TESTFRENI"},
+        {PannelloMenu::Principale, Qt::Key_F2, Qt::NoModifier, "TESTUFFICIALE"},
+        {PannelloMenu::Principale, Qt::Key_2, Qt::KeypadModifier, "TESTUFFICIALE"},
+        {PannelloMenu::Principale, Qt::Key_F3, Qt::NoModifier, "SERVICE"},
+        {PannelloMenu::Principale, Qt::Key_3, Qt::NoModifier, "SERVICE"},
+        {PannelloMenu::Principale, Qt::Key_F4, Qt::NoModifier, "USCITA"},
+        {PannelloMenu::Principale, Qt::Key_4, Qt::NoModifier, "USCITA"},
+        {PannelloMenu::Principale, Qt::Key_Escape, Qt::NoModifier, "USCITA"},
+        {PannelloMenu::Service, Qt::Key_F1, Qt::NoModifier, "SETUP"},
+        {PannelloMenu::Service, Qt::Key_1, Qt::NoModifier, "SETUP"},
+        {PannelloMenu::Service, Qt::Key_F2, Qt::NoModifier, "CALIBRAZIONE"},
+        {PannelloMenu::Service, Qt::Key_2, Qt::NoModifier, "CALIBRAZIONE"},
+        {PannelloMenu::Service, Qt::Key_F3, Qt::NoModifier, "VERIFICAPERIODICA"},
+        {PannelloMenu::Service, Qt::Key_3, Qt::KeypadModifier, "VERIFICAPERIODICA"},
+        {PannelloMenu::Service, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
+        {PannelloMenu::Service, Qt::Key_4, Qt::NoModifier, "USCITASERVICE"},
+        {PannelloMenu::Service, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
         // F6 and F7 have no binding, though the captions name them.
-        {Pannello::Service, Qt::Key_F6, Qt::NoModifier, nullptr},
-        {Pannello::Service, Qt::Key_F7, Qt::NoModifier, nullptr},
+        {PannelloMenu::Service, Qt::Key_F6, Qt::NoModifier, nullptr},
+        {PannelloMenu::Service, Qt::Key_F7, Qt::NoModifier, nullptr},
         // The controls menu's function keys press the buttons whose captions name them; its
         // digits and Esc answer as the service commands'.
-        {Pannello::Controlli, Qt::Key_F1, Qt::NoModifier, "LbButton3"},
-        {Pannello::Controlli, Qt::Key_F2, Qt::NoModifier, "LbButton2"},
-        {Pannello::Controlli, Qt::Key_F3, Qt::NoModifier, "LbButton4"},
-        {Pannello::Controlli, Qt::Key_F4, Qt::NoModifier, "USCITACONTROLLI"},
-        {Pannello::Controlli, Qt::Key_1, Qt::NoModifier, "SETUP"},
-        {Pannello::Controlli, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
+        {PannelloMenu::Controlli, Qt::Key_F1, Qt::NoModifier, "LbButton3"},
+        {PannelloMenu::Controlli, Qt::Key_F2, Qt::NoModifier, "LbButton2"},
+        {PannelloMenu::Controlli, Qt::Key_F3, Qt::NoModifier, "LbButton4"},
+        {PannelloMenu::Controlli, Qt::Key_F4, Qt::NoModifier, "USCITACONTROLLI"},
+        {PannelloMenu::Controlli, Qt::Key_1, Qt::NoModifier, "SETUP"},
+        {PannelloMenu::Controlli, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
         // Keys that are no command.
-        {Pannello::Principale, Qt::Key_5, Qt::NoModifier, nullptr},
-        {Pannello::Principale, Qt::Key_F6, Qt::NoModifier, nullptr},
-        {Pannello::Principale, Qt::Key_1, Qt::ControlModifier, nullptr},
-        {Pannello::Service, Qt::Key_F5, Qt::NoModifier, nullptr},   // CONTROLLI hidden
-        {Pannello::Principale, Qt::Key_F5, Qt::NoModifier, nullptr},   // TEST LIBERO ASSE hidden
+        {PannelloMenu::Principale, Qt::Key_5, Qt::NoModifier, nullptr},
+        {PannelloMenu::Principale, Qt::Key_F6, Qt::NoModifier, nullptr},
+        {PannelloMenu::Principale, Qt::Key_1, Qt::ControlModifier, nullptr},
+        {PannelloMenu::Service, Qt::Key_F5, Qt::NoModifier, nullptr},   // CONTROLLI hidden
+        {PannelloMenu::Principale, Qt::Key_F5, Qt::NoModifier, nullptr},   // TEST LIBERO ASSE hidden
     };
     for (const auto& c : cases) {
         MenuForm m;
@@ -126,9 +126,9 @@ TEST(Menu, F5OnlyOnVisibleButtons)
     {
         MenuForm m;
         m.form.BTNCONTROLLI->setVisible(true);
-        m.mostra(Pannello::Service);
+        m.mostra(PannelloMenu::Service);
         QTest::keyClick(&m.form, Qt::Key_F5);
-        EXPECT_EQ(m.visibile(), Pannello::Controlli);
+        EXPECT_EQ(m.visibile(), PannelloMenu::Controlli);
         EXPECT_EQ(m.form.TITOLO_MENU->text(), "Menu Controlli");
     }
 }
@@ -154,13 +154,13 @@ TEST(Menu, PanelSwitchesAndTitles)
 {
     MenuForm m;
     QTest::keyClick(&m.form, Qt::Key_F3);
-    EXPECT_EQ(m.visibile(), Pannello::Service);
+    EXPECT_EQ(m.visibile(), PannelloMenu::Service);
     EXPECT_EQ(m.form.TITOLO_MENU->text(), "Menu Service");
     m.form.BTNCONTROLLIClick();
     m.form.USCITACONTROLLIClick();
-    EXPECT_EQ(m.visibile(), Pannello::Service);
+    EXPECT_EQ(m.visibile(), PannelloMenu::Service);
     QTest::keyClick(&m.form, Qt::Key_4);
-    EXPECT_EQ(m.visibile(), Pannello::Principale);
+    EXPECT_EQ(m.visibile(), PannelloMenu::Principale);
 }
 
 TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)

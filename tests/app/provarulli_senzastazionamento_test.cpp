@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Caso {
+struct CasoSenzaStazionamento {
     const char* nome;
     int paese;          // the configured edition: 0 base, 2 Serbian, 1 UK
     bool autocarro;     // a truck on a truck bench (else a car on a car bench)
@@ -37,12 +37,12 @@ struct Caso {
     bool refertoFreni;
 };
 
-void PrintTo(const Caso& c, std::ostream* os)
+void PrintTo(const CasoSenzaStazionamento& c, std::ostream* os)
 {
     *os << c.nome;
 }
 
-const Caso kCasi[] = {
+const CasoSenzaStazionamento kCasiSenzaStazionamento[] = {
     {"BaseCar", 0, false, referto::Edizione::Base, true},
     {"BaseTruck", 0, true, referto::Edizione::Base, false},
     {"SerbianCar", 2, false, referto::Edizione::Serba, true},
@@ -68,7 +68,7 @@ private:
     QString m_stampato;
 };
 
-class ProvaRulliSenzaStazionamento : public ProvaUK, public ::testing::WithParamInterface<Caso> {
+class ProvaRulliSenzaStazionamento : public ProvaUK, public ::testing::WithParamInterface<CasoSenzaStazionamento> {
 protected:
     std::unique_ptr<ProgrammaDb> db;
     TCONTESTOFORM contesto;
@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         ProvaUK::SetUp();
-        const Caso& c = GetParam();
+        const CasoSenzaStazionamento& c = GetParam();
         db = std::make_unique<ProgrammaDb>(QStringLiteral("senzastaz_db"));
         db->config({{"PAESE", c.paese}, {"LINGUA", 1040}});
         // The limits of the two categories for the configured country, which the entry
@@ -151,7 +151,7 @@ protected:
     // its final summary; then F2 (and the UK's F3, which prints), and F4.
     bool esegui(FORMPROVA form)
     {
-        const Caso& c = GetParam();
+        const CasoSenzaStazionamento& c = GetParam();
         programmaStazionamento = programma.STAZIONAMENTO;
         if (form == FORMPROVA::RulliUK)
             prova = std::make_unique<TPROVARULLIUK>(programma, serviziChiave, operatore);
@@ -204,7 +204,7 @@ TEST_P(ProvaRulliSenzaStazionamento, SummaryFileAndReportAgreeOnAVehicleWithoutP
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     ASSERT_TRUE(testutil::haveProgram("openssl"));
     ASSERT_TRUE(testutil::haveProgram("python3"));
-    const Caso& c = GetParam();
+    const CasoSenzaStazionamento& c = GetParam();
     const QString targa = c.autocarro ? "EF456GH" : "AB123CD";
 
     // The vehicle entry: the plate, the registration date, the category, the parking
@@ -301,5 +301,5 @@ TEST_P(ProvaRulliSenzaStazionamento, SummaryFileAndReportAgreeOnAVehicleWithoutP
     EXPECT_TRUE(testo.contains(effServizio)) << testo.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Edizioni, ProvaRulliSenzaStazionamento, ::testing::ValuesIn(kCasi),
-                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Edizioni, ProvaRulliSenzaStazionamento, ::testing::ValuesIn(kCasiSenzaStazionamento),
+                         [](const ::testing::TestParamInfo<CasoSenzaStazionamento>& i) { return std::string(i.param.nome); });

@@ -145,14 +145,14 @@ private:
 
 // The configuration form as SETUP opens it, an edit typed into it, and the dialog opened
 // from it by `apri`; the form is left with Annulla when still open.
-class Configurazione : public Scena {
+class ScenaConfigurazione : public Scena {
 public:
     struct Banco {
         bool piastre = false;              // a plate bench
         QString numeroSerie = "12345";     // the row's serial number
         QString risposta = "U4#777@";      // the board's answer to V
     };
-    Configurazione(Banco b, std::function<void(TFORMCONFIGURAZIONE&)> apri, std::function<bool(QWidget*)> dialogo,
+    ScenaConfigurazione(Banco b, std::function<void(TFORMCONFIGURAZIONE&)> apri, std::function<bool(QWidget*)> dialogo,
                    std::function<QString(TFORMCONFIGURAZIONE&)> altro = {})
         : m_db("tastidialoghi_conf"), m_apri(std::move(apri)), m_dialogo(std::move(dialogo)), m_altro(std::move(altro))
     {
@@ -221,9 +221,9 @@ QString testConnessione(TFORMCONFIGURAZIONE& c)
 }
 
 // The wizard's own state as a dialog: its stop set by Esc.
-class AggiornamentoFirmware : public Configurazione {
+class AggiornamentoFirmware : public ScenaConfigurazione {
 public:
-    using Configurazione::Configurazione;
+    using ScenaConfigurazione::ScenaConfigurazione;
     QString statoDialogo(QWidget* d) const override
     {
         auto* w = qobject_cast<TformBootloader*>(d);
@@ -452,9 +452,9 @@ public:
 // ---- the plate test ----
 
 // The plate test form over a finished car's final summary.
-class BancoPiastre : public Scena {
+class ScenaBancoPiastre : public Scena {
 public:
-    BancoPiastre()
+    ScenaBancoPiastre()
     {
         VEICOLO& v = m_programma.VEICOLOINESAME;
         v.CATEGORIA = "AUTO";
@@ -502,7 +502,7 @@ protected:
     std::unique_ptr<TFORMPROVAPIASTRE> m_form;
 };
 
-class SoccorsoPiastre : public BancoPiastre {
+class SoccorsoPiastre : public ScenaBancoPiastre {
 public:
     void esegui() override
     {
@@ -514,7 +514,7 @@ public:
 };
 
 // The plate delivery of a test without the parking brake asks for the operator's note.
-class NotaPiastre : public BancoPiastre {
+class NotaPiastre : public ScenaBancoPiastre {
 public:
     void esegui() override
     {
@@ -601,7 +601,7 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
     platform::ScopedClock useClock(clk);
     BancoRulli::orologio() = &clk;
     clk.setWallTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    using C = Configurazione;
+    using C = ScenaConfigurazione;
     const QString codice = configurazione::codiceAccesso(QDate(2026, 12, 14));
 
     // The scenes, by form and dialog.

@@ -86,7 +86,7 @@ QString senzaSegni(QString t)
 
 // A text with a letter outside the marks, once numbers and units are left out: it reached
 // the screen without the translation.
-bool nonSegnato(const QString& testo)
+bool nonSegnatoNeiTesti(const QString& testo)
 {
     static const QRegularExpression segnati(QStringLiteral("\u00AB[^\u00BB]*\u00BB"));
     static const QRegularExpression unita(
@@ -277,25 +277,25 @@ protected:
 
 // ---- the walk ----
 
-struct Banco {
+struct BancoTradotto {
     const char* nome;
     int paese;
     bool piastre;
 };
 
-void PrintTo(const Banco& b, std::ostream* os)
+void PrintTo(const BancoTradotto& b, std::ostream* os)
 {
     *os << b.nome;
 }
 
-const Banco kBanchi[] = {
+const BancoTradotto kBanchi[] = {
     {"Base", 0, false},
     {"UK", 1, false},
     {"Serbia", 2, false},
     {"Piastre", 0, true},
 };
 
-class TestiTradotti : public ::testing::TestWithParam<Banco> {
+class TestiTradotti : public ::testing::TestWithParam<BancoTradotto> {
 protected:
     platform::ManualClock clk;
     platform::ScopedClock usaOrologio{clk};
@@ -400,7 +400,7 @@ protected:
         const QString form = nomeForm(w);
         const QString classe = QString::fromLatin1(w->metaObject()->className());
         for (const Testo& t : testiMostrati(w))
-            if (!t.voce.isEmpty() && vociNote.contains(form + "\n" + t.voce) && nonSegnato(t.testo)
+            if (!t.voce.isEmpty() && vociNote.contains(form + "\n" + t.voce) && nonSegnatoNeiTesti(t.testo)
                 && !eValore(classe, t.controllo, t.testo))
                 return false;
         return true;
@@ -746,7 +746,7 @@ TEST_P(TestiTradotti, EveryTextShownPassesThroughTheTranslation)
         for (const QString& riga : secondo.testi.value(f)) {
             const QString controllo = riga.section(": ", 0, 0);
             const QString testo = riga.section(": ", 1);
-            if (nonSegnato(testo) && !eValore(classe, controllo, testo))
+            if (nonSegnatoNeiTesti(testo) && !eValore(classe, controllo, testo))
                 nonTradotti << riga;
         }
         if (!nonTradotti.isEmpty())
@@ -756,4 +756,4 @@ TEST_P(TestiTradotti, EveryTextShownPassesThroughTheTranslation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Banchi, TestiTradotti, ::testing::ValuesIn(kBanchi),
-                         [](const ::testing::TestParamInfo<Banco>& i) { return std::string(i.param.nome); });
+                         [](const ::testing::TestParamInfo<BancoTradotto>& i) { return std::string(i.param.nome); });

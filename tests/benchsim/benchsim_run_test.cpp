@@ -126,6 +126,10 @@ TEST(BenchsimProgram, PlateBoardsFallSilentAtTheTimeGiven)
     {
         TConnectPIASTRE c;
         c.logFolder = testutil::freshDir("simplates");
+        // The simulator is another process: on a busy machine its reply may come later than
+        // a bench's usual silence time. The plate that falls silent is told by its silence
+        // after every try, whatever the time allowed; the one that answers, by its reply.
+        c.TIMEOUTLETTURA = 500;
         ASSERT_TRUE(c.OPENCOM("COM7"));
         qunsetenv("TARVISK_PORTS");
         const auto leggi = [&c](quint8 piastra) { return c.INVIA_COMANDO(c.CREA_DOMANDA(piastra, "P")) ? c.PESO : -1; };

@@ -15,7 +15,7 @@ using testutil::hex;
 namespace {
 
 // Each log line's bytes after its time stamp (CR LF removed).
-QList<QByteArray> logTexts(const QString& folder)
+QList<QByteArray> pressureLogTexts(const QString& folder)
 {
     QList<QByteArray> texts;
     const QByteArray all = testutil::readFile(folder + "/ComPressure.log");
@@ -61,7 +61,7 @@ TEST(PressureSensorClient, ReadsBothLinesOverAPseudoTerminal)
     EXPECT_TRUE(platform::clock().wait(3000, [&] { return client.Pressione == 1234 && client.Pressione2 == 50; }))
         << client.Pressione << " " << client.Pressione2;
     EXPECT_TRUE(client.TASTIERAATTIVA);
-    EXPECT_FALSE(logTexts(client.logFolder).isEmpty());
+    EXPECT_FALSE(pressureLogTexts(client.logFolder).isEmpty());
 
     EXPECT_TRUE(client.ClosePort());
     EXPECT_FALSE(client.IsConnected());
@@ -94,7 +94,7 @@ TEST_F(PressureInProcess, AFrameSplitOverTwoChunksIsOneReadingAndTwoLogLines)
     clock.advance(1);
     EXPECT_EQ(client->Pressione, 1234);
     EXPECT_EQ(client->Pressione2, 0);
-    EXPECT_EQ(logTexts(client->logFolder), (QList<QByteArray>{"RISPOSTA:#92&12", "RISPOSTA:34@"}));
+    EXPECT_EQ(pressureLogTexts(client->logFolder), (QList<QByteArray>{"RISPOSTA:#92&12", "RISPOSTA:34@"}));
 }
 
 TEST_F(PressureInProcess, OtherIdentifiersAndFramesWithoutAValue)
@@ -118,7 +118,7 @@ TEST_F(PressureInProcess, TheLogKeepsTheRawBytes)
     const QByteArray noise = hex("80 FF 0D 00 41");
     sensors.send(noise);
     clock.advance(1);
-    EXPECT_EQ(logTexts(client->logFolder), (QList<QByteArray>{"RISPOSTA:" + noise}));
+    EXPECT_EQ(pressureLogTexts(client->logFolder), (QList<QByteArray>{"RISPOSTA:" + noise}));
 }
 
 TEST(PressureSensorClient, APortThatWillNotOpenFailsAfterSixSeconds)

@@ -36,7 +36,7 @@ bool contiene(const std::vector<QPointF>& punti, QPointF p)
 }
 
 // The store, its working copy and the graph store of one test, with a chart builder over them.
-struct Banco {
+struct BancoGrafici {
     TLETTUREFRENO letture;
     TLETTUREFRENO copia;
     std::unique_ptr<telencodatigrafico> dati = std::make_unique<telencodatigrafico>();
@@ -44,7 +44,7 @@ struct Banco {
     QStringList logFrenata;
     TCREAGRAFICO crea{letture, copia, *dati, indici};
 
-    Banco()
+    BancoGrafici()
     {
         crea.logFrenata = [this](const QStringList& r) { logFrenata += r; };
     }
@@ -106,7 +106,7 @@ TEST(GraficiPasso, SmoothingRunsThreePassesAndKeepsTheResultForce)
 
 TEST(GraficiPasso, ForceOverTimeOfATwoWheelStep)
 {
-    Banco b;
+    BancoGrafici b;
     // Left peak 1800 at sample 4, right peak 2000 at sample 5, then both fall.
     const double sx[] = {0, 600, 1200, 1800, 1700, 1600};
     const double dx[] = {0, 500, 1000, 1500, 2000, 1900};
@@ -161,7 +161,7 @@ TEST(GraficiPasso, ForceOverTimeOfATwoWheelStep)
 
 TEST(GraficiPasso, TwoCallsForTheSameStepGiveTheSameCurves)
 {
-    Banco b;
+    BancoGrafici b;
     for (int m = 0; m < 50; ++m)
         b.campione(1, 40.0 * m + (m % 3) * 17, 38.0 * m, 60.0 * m, 100.0 * m);
     const TLETTUREFRENO prima = b.letture;
@@ -188,7 +188,7 @@ TEST(GraficiPasso, AllZeroSeriesDrawOnlyTheFinalPoints)
 {
     // Two-wheel step: no force points; the command force keeps its last point.
     {
-        Banco b;
+        BancoGrafici b;
         for (int m = 0; m < 20; ++m)
             b.campione(1, 0, 0, 0, 100.0 * m);
         b.crea.PED1 = 250;
@@ -203,7 +203,7 @@ TEST(GraficiPasso, AllZeroSeriesDrawOnlyTheFinalPoints)
     // Four-wheel drive: each run's force and command force end at their final points, and
     // kind 3 draws one final point per side.
     {
-        Banco b;
+        BancoGrafici b;
         b.crea.VEICOLO4WD = true;
         for (int m = 0; m < 20; ++m) {
             b.letture.aggiungi4wd(1, true, 0, 0, 100.0 * m);
@@ -234,7 +234,7 @@ TEST(GraficiPasso, AllZeroSeriesDrawOnlyTheFinalPoints)
 
 TEST(GraficiPasso, ParkingStepShowsNoCommandForce)
 {
-    Banco b;
+    BancoGrafici b;
     for (int m = 0; m < 10; ++m)
         b.campione(2, 100.0 * m, 90.0 * m, 50.0 * m, 100.0 * m);
     b.crea.PROVAINCORSO = 2;
@@ -251,7 +251,7 @@ TEST(GraficiPasso, ParkingStepShowsNoCommandForce)
 
 TEST(GraficiPasso, ImbalanceChartLinesAndPoints)
 {
-    Banco b;
+    BancoGrafici b;
     // Samples above a third of the larger result force are drawn (right, left).
     const double sx[] = {100, 500, 900, 1500, 2000};
     const double dx[] = {100, 600, 700, 1450, 1600};
@@ -297,7 +297,7 @@ TEST(GraficiPasso, ImbalanceChartLinesAndPoints)
 
 TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
 {
-    Banco b;
+    BancoGrafici b;
     b.crea.VEICOLO4WD = true;
     // Both runs rise with the command force; the right brakes 10 % less.
     for (int m = 1; m <= 40; ++m) {
@@ -341,7 +341,7 @@ TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
 
 TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)
 {
-    Banco b;
+    BancoGrafici b;
     for (int m = 1; m <= 2100; ++m)
         b.campione(10, 1000 + m, 1001 + 0.9 * m, 10.0 * m, 10.0 * m);
     ASSERT_EQ(b.letture.indiciLetture(10), 2001);
@@ -396,7 +396,7 @@ TEST(GraficiPasso, PictureNamesAndSizes)
         {3, false, true, TGRAFICOPASSO::graficoFreno3, "grafico3_2_asse.bmp", {350, 250}},
     };
     const QString cartella = testutil::freshDir(QStringLiteral("graficipasso"));
-    Banco b;
+    BancoGrafici b;
     for (int m = 0; m < 30; ++m) {
         b.campione(1, 50.0 * m, 45.0 * m, 30.0 * m, 100.0 * m);
         b.letture.aggiungi4wd(1, true, 50.0 * m, 30.0 * m, 100.0 * m);

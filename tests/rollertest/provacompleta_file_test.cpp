@@ -31,7 +31,7 @@
 
 namespace {
 
-QStringList file(const QString& dir)
+QStringList fileCartella(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
@@ -157,7 +157,7 @@ TEST_F(ProvaCompletaFile, SaveKeyWritesArchivesAndDeliversTheSignedFile)
 
     // The archive: the vehicle file moved from the work folder, the unsigned result file and
     // the report, made with the summary's outcome.
-    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
+    EXPECT_EQ(fileCartella(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
     EXPECT_EQ(referto.pdfs, QStringList{archivio + "/AB123CD.PDF"});
     EXPECT_EQ(referto.esiti, QList<bool>{prova->riepilogoFinale.esito});
     confronta(testutil::readFile(archivio + "/AB123CD.PFR"), "AB123CD.PFR");
@@ -171,11 +171,11 @@ TEST_F(ProvaCompletaFile, SaveKeyWritesArchivesAndDeliversTheSignedFile)
 
     // The delivery: signed under the current "DIR" key of the car approval number, the
     // booking consumed and the work copy gone.
-    EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
+    EXPECT_EQ(fileCartella(uscita), QStringList{"PR000123.PFR"});
     verificaConsegnato(uscita + "/PR000123.PFR", "AB123CD.PFR");
     EXPECT_EQ(serviziFile.ricerche, QStringList{"OM1234/DIR"});
     EXPECT_FALSE(QFile::exists(prenotazione));
-    EXPECT_EQ(file(cartella).filter(".PFR", Qt::CaseInsensitive), QStringList{});
+    EXPECT_EQ(fileCartella(cartella).filter(".PFR", Qt::CaseInsensitive), QStringList{});
     EXPECT_TRUE(dialoghi.texts().isEmpty());
 
     // F3 prints the report of the file it writes again.
@@ -196,7 +196,7 @@ TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
     programma.VERSIONE_FIRMWARE = 100;
     provaAuto();
     operatore.premi(2);
-    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PES", "AB123CD.PFR"}));
+    EXPECT_EQ(fileCartella(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PES", "AB123CD.PFR"}));
     for (const QString f : {"AB123CD.PFR", "AB123CD.PES"}) {
         confronta(testutil::readFile(archivio + "/" + f), "v100/" + f);
         EXPECT_EQ(referti::comePython(archivio + "/" + f), referti::comeLoader(archivio + "/" + f)) << f.toStdString();
@@ -205,7 +205,7 @@ TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
     EXPECT_EQ(operatore.messaggi, (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
     EXPECT_TRUE(dialoghi.texts().isEmpty());
     // Nothing is signed or delivered by this key in protocol 100.
-    EXPECT_TRUE(file(uscita).isEmpty());
+    EXPECT_TRUE(fileCartella(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
 }
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(ProvaCompletaFile, TracciaFile100, ::testing::Bool());
 TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
 {
     provaAuto();
-    const QStringList lavoroPrima = file(cartella);
+    const QStringList lavoroPrima = fileCartella(cartella);
 
     // A plate or booking number that could name another folder: refused with a message,
     // nothing written, archived or deleted.
@@ -244,9 +244,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
         operatore.messaggi.clear();
         operatore.premi(2);
         EXPECT_EQ(operatore.messaggi.size(), 1);
-        EXPECT_EQ(file(cartella), lavoroPrima);
+        EXPECT_EQ(fileCartella(cartella), lavoroPrima);
         EXPECT_FALSE(QDir(archivio).exists());
-        EXPECT_TRUE(file(uscita).isEmpty());
+        EXPECT_TRUE(fileCartella(uscita).isEmpty());
         EXPECT_TRUE(QFile::exists(prenotazione));
         EXPECT_TRUE(referto.pdfs.isEmpty());
     }
@@ -259,18 +259,18 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
     operatore.messaggi.clear();
     operatore.premi(2);
     EXPECT_EQ(operatore.messaggi, QStringList{"Impossibile salvare il referto del provafreni\nFirma o copia non riuscita"});
-    EXPECT_TRUE(file(uscita).isEmpty());
+    EXPECT_TRUE(fileCartella(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
     EXPECT_TRUE(QFile::exists(cartella + "/REFERTO.PFR"));
     EXPECT_FALSE(testutil::readFile(cartella + "/REFERTO.PFR").contains("Checksum="));
-    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
+    EXPECT_EQ(fileCartella(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
 
     // With the key back, the next F2 delivers what the failed one kept.
     programma.PRIVATEKEY = firmatest::chiave().xml;
     operatore.messaggi.clear();
     operatore.premi(2);
     EXPECT_TRUE(operatore.messaggi.isEmpty());
-    EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
+    EXPECT_EQ(fileCartella(uscita), QStringList{"PR000123.PFR"});
     EXPECT_FALSE(QFile::exists(prenotazione));
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-enum class Edizione { Base, Serbia, UK };
+enum class EdizioneAttese { Base, Serbia, UK };
 
 // The waits, in the order a test meets them.
 enum class Attesa {
@@ -165,7 +165,7 @@ constexpr const char* kDopoUscito = "|||F4 - USCITA]";
 // their function keys), and, for a key that leaves the wait as it was, the key that goes on
 // and the screen it leads to.
 struct Caso {
-    Edizione edizione;
+    EdizioneAttese edizione;
     Attesa attesa;
     Atteso f1, f2, f3, f4, esc, invio;
     Qt::Key avanti;
@@ -176,52 +176,52 @@ struct Caso {
 const Caso kCasi[] = {
     // The pedal-meter check of an official test: F3 skips it; F2 shows or hides the step
     // charts, F4 ends the test.
-    {Edizione::Base, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Base, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kDopoPedometro},
-    {Edizione::Serbia, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Serbia, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kDopoPedometro},
-    {Edizione::UK, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::UK, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kDopoPedometro},
     // The drift plate read: F1 zeroes the reading, F3 stops it. F4 ends the base test (its
     // step interrupted, F1 repeats it) and abandons the drift test alone in the editions.
-    {Edizione::Base, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kAsseSuccessivo), diventa(kPassoInterrotto),
+    {EdizioneAttese::Base, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kAsseSuccessivo), diventa(kPassoInterrotto),
      diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kAsseSuccessivo},
-    {Edizione::Serbia, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
+    {EdizioneAttese::Serbia, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
      CHIUDE, RESTA, Qt::Key_F3, kDomandaDeriva},
-    {Edizione::UK, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
+    {EdizioneAttese::UK, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
      CHIUDE, RESTA, Qt::Key_F3, kDomandaDeriva},
     // An axle's drift to confirm: F1 reads the axle again, F2 shows or hides the step charts
     // and the question stays, F3 goes on to the next axle, F4 ends the test.
-    {Edizione::Serbia, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
+    {EdizioneAttese::Serbia, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kAsseSuccessivo},
-    {Edizione::UK, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
+    {EdizioneAttese::UK, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kAsseSuccessivo},
     // The drift summary before the test goes on: a question in the base test (any of the
     // four keys goes on); in the editions F1 and F3 go on, F2 shows or hides the step charts
     // and F4 puts the final summary with its keys in its place.
-    {Edizione::Base, Attesa::RiepilogoDeriva, diventa(kPesatura), diventa(kPesatura), diventa(kPesatura),
+    {EdizioneAttese::Base, Attesa::RiepilogoDeriva, diventa(kPesatura), diventa(kPesatura), diventa(kPesatura),
      diventa(kPesatura), diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kPesatura},
-    {Edizione::Serbia, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
+    {EdizioneAttese::Serbia, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
      diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F3, kAzzeramento},
-    {Edizione::UK, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
+    {EdizioneAttese::UK, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
      diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F3, kAzzeramento},
     // A suspension result: a question in the base test (F1 repeats the axle, any other key
     // goes on); a wheel's result in the editions: F1 repeats the wheel, F2 shows or hides
     // the step charts and the result stays, F3 goes on, F4 ends the test.
-    {Edizione::Base, Attesa::RisultatoSospensioni, diventa("ATTENZIONE|INIZIO ACQUISIZIONE DATI|"),
+    {EdizioneAttese::Base, Attesa::RisultatoSospensioni, diventa("ATTENZIONE|INIZIO ACQUISIZIONE DATI|"),
      diventa(kUscitaPannelli), diventa(kUscitaPannelli), diventa(kUscitaPannelli), diventa(kPassoInterrotto), RESTA,
      Qt::Key_F3, kUscitaPannelli},
-    {Edizione::Serbia, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
+    {EdizioneAttese::Serbia, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
      diventa(kRuotaSuccessiva), CHIUDE, CHIUDE, RESTA, Qt::Key_F3, kRuotaSuccessiva},
-    {Edizione::UK, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
+    {EdizioneAttese::UK, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
      diventa(kRuotaSuccessiva), CHIUDE, CHIUDE, RESTA, Qt::Key_F3, kRuotaSuccessiva},
     // The go-ahead of the motor start: F1 asks the step again (its keys go), F2 shows or
     // hides the step charts, F3 starts the motors, F4 ends the test.
-    {Edizione::Base, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE,
+    {EdizioneAttese::Base, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE,
      diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kMotori},
-    {Edizione::Serbia, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Serbia, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
-    {Edizione::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
     // The go-ahead of a truck bench that offers the manual axle mass: F2 opens the mass (here
     // cancelled) and the go-ahead stays with F3 and F4 alone, F3 starts the motors, F4 ends
@@ -268,7 +268,7 @@ const Caso kCasi[] = {
      RESTA, Qt::Key_F3, kDopoUscito},
     // A step stopped by Esc (the base test offers its repeat): F1 repeats the step, F4 ends
     // the test; F2 shows or hides the step charts.
-    {Edizione::Base, Attesa::PassoInterrotto, diventa(kRipetuto), GRAFICI, RESTA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+    {EdizioneAttese::Base, Attesa::PassoInterrotto, diventa(kRipetuto), GRAFICI, RESTA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
      "chiusa"},
     // The Serbian run stopped by a stopped wheel: F1 repeats the step, F4 ends the test; F2
     // and F3, blank on the row, ask again.
@@ -276,62 +276,62 @@ const Caso kCasi[] = {
      Qt::Key_F4, "chiusa"},
     // A step's summary: F1 repeats the step (the vehicle stays on the rollers), F2 shows or
     // hides the step charts, F3 goes on (the vehicle leaves the rollers), F4 ends the test.
-    {Edizione::Base, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
+    {EdizioneAttese::Base, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
      RESTA, Qt::Key_F3, kEsceDaiRulli},
-    {Edizione::Serbia, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE,
+    {EdizioneAttese::Serbia, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kEsceDaiRulli},
-    {Edizione::UK, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
+    {EdizioneAttese::UK, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
      RESTA, Qt::Key_F3, kEsceDaiRulli},
     // Which run of a four-wheel-drive axle to repeat: F1 the whole axle, F2 the right side;
     // any other key leaves the plan as it is (the right side).
-    {Edizione::Base, Attesa::Ripetizione4wd, diventa(kRipeteAsse), diventa(kRipeteDestra), diventa(kRipeteDestra),
+    {EdizioneAttese::Base, Attesa::Ripetizione4wd, diventa(kRipeteAsse), diventa(kRipeteDestra), diventa(kRipeteDestra),
      diventa(kRipeteDestra), CHIUDE, RESTA, Qt::Key_F1, kRipeteAsse},
     // The roll-out on rollers that may be driven: F2 drives them backward, F3 forward, F4
     // ends the test; F1 asks the step again (the keys go, the roll-out waits on).
-    {Edizione::Base, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+    {EdizioneAttese::Base, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kAvanti},
-    {Edizione::Serbia, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+    {EdizioneAttese::Serbia, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kAvanti},
-    {Edizione::UK, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+    {EdizioneAttese::UK, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kAvanti},
     // The final summary: F1 runs the whole test again, F2 archives (and delivers), F3
     // prints, F4 delivers and closes.
-    {Edizione::Base, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+    {EdizioneAttese::Base, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
      "chiusa"},
-    {Edizione::Serbia, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Serbia, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA,
      Qt::Key_F4, "chiusa"},
-    {Edizione::UK, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+    {EdizioneAttese::UK, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
      "chiusa"},
     // The drift summary opened from the final summary: F4 goes back to the final summary;
     // the other keys act as on the final summary.
-    {Edizione::Base, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
+    {EdizioneAttese::Base, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
      RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::Serbia, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali),
+    {EdizioneAttese::Serbia, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali),
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::UK, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
+    {EdizioneAttese::UK, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
      RESTA, Qt::Key_F4, kTastiFinali},
     // The plate photo opened from the final summary: F3 hides it, F4 goes back to the final
     // summary; the other keys act as on the final summary.
-    {Edizione::Base, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+    {EdizioneAttese::Base, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::Serbia, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+    {EdizioneAttese::Serbia, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::UK, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+    {EdizioneAttese::UK, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     // The final charts of the truck summary, opened on the first axle's view: F1 shows that
     // view, F2 and F3 the views of the second axle and the parking axle, F4 goes back to the
     // summary.
-    {Edizione::Base, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+    {EdizioneAttese::Base, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
      diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::Serbia, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+    {EdizioneAttese::Serbia, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
      diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::UK, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+    {EdizioneAttese::UK, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
      diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     // The pause of F2's archive and delivery: no key and no click acts (Esc stops the test:
     // the form closes once the delivery is done).
-    {Edizione::Base, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
-    {Edizione::Serbia, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
-    {Edizione::UK, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+    {EdizioneAttese::Base, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+    {EdizioneAttese::Serbia, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+    {EdizioneAttese::UK, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
 };
 // clang-format on
 
@@ -371,7 +371,7 @@ bool lasciaLAttesa(const Atteso& a)
     return a.effetto != Effetto::Resta && a.effetto != Effetto::Grafici;
 }
 
-std::vector<Corsa> corse(Edizione edizione)
+std::vector<Corsa> corse(EdizioneAttese edizione)
 {
     std::vector<Corsa> r;
     for (const Caso& c : kCasi) {
@@ -659,15 +659,15 @@ protected:
         benchsim::VeicoloConfig v;
         v.assi = {{400, 400}};
         v.arrivoMs = -1;
-        if (c.edizione == Edizione::UK) {
+        if (c.edizione == EdizioneAttese::UK) {
             servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
             v.inizioSlittamento = 0.72;
         }
         veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
         switch (c.edizione) {
-        case Edizione::Base: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400)); break;
-        case Edizione::Serbia: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400)); break;
-        case Edizione::UK: veicolo->pedale(1, corseUK(400, false)); break;
+        case EdizioneAttese::Base: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400)); break;
+        case EdizioneAttese::Serbia: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400)); break;
+        case EdizioneAttese::UK: veicolo->pedale(1, corseUK(400, false)); break;
         }
         if (ve.VEICOLO4WD) {
             // The driver brakes each run of the axle with the pedal.
@@ -1008,7 +1008,7 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
     const Effetto primo = pressioni.front().atteso.effetto;
     if (primo == Effetto::Archivia) {
         EXPECT_TRUE(QFileInfo::exists(cartella + "/ARCHIVIO/AB123CD.PFR"));
-        EXPECT_EQ(referto.pdf, c.caso->edizione == Edizione::UK ? 0 : 1);
+        EXPECT_EQ(referto.pdf, c.caso->edizione == EdizioneAttese::UK ? 0 : 1);
     }
     EXPECT_EQ(referto.stampe, primo == Effetto::Stampa ? 1 : 0);
     if (c.caso->attesa == Attesa::Consegna) {
@@ -1020,7 +1020,7 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
         EXPECT_EQ(log.count("PREMUTO TASTO F2"), consegne) << log.toStdString();
         EXPECT_EQ(log.count("PREMUTO TASTO F"), consegne + (inizioSeguito >= 0 ? 1 : 0)) << log.toStdString();
         EXPECT_FALSE(dialogoAperto);
-        EXPECT_EQ(referto.pdf, c.caso->edizione == Edizione::UK ? 0 : consegne);
+        EXPECT_EQ(referto.pdf, c.caso->edizione == EdizioneAttese::UK ? 0 : consegne);
     }
     if (inizioSeguito >= 0) {
         EXPECT_FALSE(schermi(storia.mid(inizioSeguito)).filter(QString::fromUtf8(c.caso->dopoAvanti)).isEmpty())
@@ -1030,9 +1030,9 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
     EXPECT_EQ(ultimaUscita(), 0) << storia.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Base, TastiAttese, testing::ValuesIn(corse(Edizione::Base)), nomeCorsa);
-INSTANTIATE_TEST_SUITE_P(Serbia, TastiAttese, testing::ValuesIn(corse(Edizione::Serbia)), nomeCorsa);
-INSTANTIATE_TEST_SUITE_P(UK, TastiAttese, testing::ValuesIn(corse(Edizione::UK)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(Base, TastiAttese, testing::ValuesIn(corse(EdizioneAttese::Base)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(Serbia, TastiAttese, testing::ValuesIn(corse(EdizioneAttese::Serbia)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(UK, TastiAttese, testing::ValuesIn(corse(EdizioneAttese::UK)), nomeCorsa);
 
 // A Serbian official test with the drift plate, through the form: F2 at the front axle's
 // "CONFERMI RISULTATO?" shows the step charts and F2 again takes them away, the question

@@ -19,7 +19,7 @@ namespace {
 const QString kDati = QStringLiteral(TARVISK_TEST_DATA "/verifica");
 const QString kNumero = QStringLiteral("P0000001");
 
-QStringList righe(const QString& testo)
+QStringList righeVerifica(const QString& testo)
 {
     QStringList out = testo.split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.back().isEmpty())
@@ -31,7 +31,7 @@ QStringList righe(const QString& testo)
 QStringList conSezione(const QString& testo, const QString& sezione)
 {
     QStringList out;
-    for (const QString& r : righe(testo))
+    for (const QString& r : righeVerifica(testo))
         if (r.section(';', 1, 1) == sezione)
             out << r;
     return out;
@@ -142,7 +142,7 @@ TEST_F(VerificaFile, FallisceChiusoQuandoNonPuoVerificare)
         CONTESTO_VERIFICA c;
         c.CARTELLALAVORO = cartella;
         EXPECT_FALSE(VERIFICA_FILE(c, v, path, visuale, errori));
-        EXPECT_TRUE(righe(errori).contains(caso.attesa)) << errori.toStdString();
+        EXPECT_TRUE(righeVerifica(errori).contains(caso.attesa)) << errori.toStdString();
     }
 }
 
@@ -185,11 +185,11 @@ TEST_F(VerificaFile, PassaggioDelleRighe)
         {"two empty lines first", "\r\n\r\n" + base, "Sezione Errata",
          {"AC2;Sezione Errata;;; Trovata riga vuota;3;;3"}},
         {"last line without CR LF", senzaFine, "Fine riga",
-         {QStringLiteral("AC2;Fine riga;;;Carattere LF mancante;%1;;3").arg(righe(QString::fromLatin1(base)).size()),
-          QStringLiteral("AC2;Fine riga;;;Carattere CR mancante;%1;;3").arg(righe(QString::fromLatin1(base)).size())}},
+         {QStringLiteral("AC2;Fine riga;;;Carattere LF mancante;%1;;3").arg(righeVerifica(QString::fromLatin1(base)).size()),
+          QStringLiteral("AC2;Fine riga;;;Carattere CR mancante;%1;;3").arg(righeVerifica(QString::fromLatin1(base)).size())}},
         {"an empty line at the end", base + "\r\n", "Fine file",
          {QStringLiteral("AC2;Fine file;;;Presenza di una riga vuota alla fine del file;%1;;3")
-              .arg(righe(QString::fromLatin1(base)).size() + 1)}},
+              .arg(righeVerifica(QString::fromLatin1(base)).size() + 1)}},
         {"a TAB after the header", tabDopo, QString(),
          {"AC2;Verifica riga;;;Rilevato carattere non stampabile (9);49;;3",
           "AC2;Vis_Sterzo;;;Trovato carattere non valido;49;;3"}},
@@ -218,7 +218,7 @@ TEST_F(VerificaFile, PassaggioDelleRighe)
         v.NUMASSI = 2;
         bool visuale = false;
         EXPECT_FALSE(VERIFICA_FILE(c, v, path, visuale, errori));
-        const QStringList trovate = caso.sezione.isNull() ? righe(errori).mid(0, caso.attese.size())
+        const QStringList trovate = caso.sezione.isNull() ? righeVerifica(errori).mid(0, caso.attese.size())
                                                           : conSezione(errori, caso.sezione);
         EXPECT_EQ(trovate, caso.attese) << errori.toStdString();
     }
@@ -313,7 +313,7 @@ TEST_F(VerificaFile, RegoleDelleEntry)
             attese = {"AC2;DatiLibrettoVeicolo;CodiceCIC;;Entry estranea per il tipo di veicolo;16;;3"};
         if (caso.chiave == "Note")
             attese = {"AC2;Prenotazione;Note;BREVE;Nota inferiore a 10 caratteri;11;;3"};
-        EXPECT_EQ(righe(errori), attese) << errori.toStdString();
+        EXPECT_EQ(righeVerifica(errori), attese) << errori.toStdString();
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(VerificaFile, UnaRegolaDiTipoSconosciutoNonControllaIlValore)
     EXPECT_EQ(errori, QString());
     errori.clear();
     EXPECT_FALSE(verifica(prenotazione("auto.AC2", poni("Cilindrata", "")), errori));
-    EXPECT_EQ(righe(errori), QStringList{"AC2;DatiLibrettoVeicolo;Cilindrata;;Dato Obbligatorio mancante;23;;3"});
+    EXPECT_EQ(righeVerifica(errori), QStringList{"AC2;DatiLibrettoVeicolo;Cilindrata;;Dato Obbligatorio mancante;23;;3"});
     for (const char* fixture : {"autocarro.AC2", "motociclo.AC2"}) {
         errori.clear();
         EXPECT_TRUE(verifica(prenotazione(fixture), errori)) << fixture << errori.toStdString();
@@ -367,7 +367,7 @@ TEST_F(VerificaFile, CodiceLConDimensioneTre)
         VERIFICA_FILE(contesto, v, path, visuale, errori);
         // Without PosAssiStaz and ImpFrenanteStaz the mandatory pass names them.
         QStringList trovate;
-        for (const QString& r : righe(errori))
+        for (const QString& r : righeVerifica(errori))
             if (!r.contains("Entry obbligatoria mancante"))
                 trovate << r;
         EXPECT_EQ(trovate, attesa) << errori.toStdString();
@@ -431,20 +431,20 @@ TEST_F(VerificaFile, RigaChecksum)
     };
     QString errori;
     verifica(prenotazione("auto.AC2", senza("Checksum=")), errori);
-    EXPECT_EQ(righe(errori), QStringList({"AC2;EsitoComplessivo;Checksum;;Entry obbligatoria mancante;0;;3",
+    EXPECT_EQ(righeVerifica(errori), QStringList({"AC2;EsitoComplessivo;Checksum;;Entry obbligatoria mancante;0;;3",
                                           "AC2;EsitoComplessivo;Checksum;;Entry obbligatoria mancante;0;;3"}));
 
     errori.clear();
     verifica(prenotazione("auto.AC2", [](const QByteArray& r) { return r.startsWith("Checksum=") ? r + "\nOperatore=" : r; }),
              errori);
-    EXPECT_EQ(righe(errori),
+    EXPECT_EQ(righeVerifica(errori),
               QStringList({"AC2;EsitoComplessivo;Operatore;;Entry non conforme;59;;3",
                            "AC2;EsitoComplessivo;Checksum;;Entry Cecksum non posizionata nell'ultima riga;0;;3",
                            "AC2;EsitoComplessivo;Operatore;;trovata riga dopo la entry Checksum;0;;3"}));
 
     errori.clear();
     verifica(prenotazione("auto.AC2", poni("Checksum", "AAAA")), errori);
-    EXPECT_EQ(righe(errori), QStringList({"AC2;EsitoComplessivo;Checksum;AAAA;Dimensione non valida (4);58;;3"}));
+    EXPECT_EQ(righeVerifica(errori), QStringList({"AC2;EsitoComplessivo;Checksum;AAAA;Dimensione non valida (4);58;;3"}));
 }
 
 TEST_F(VerificaFile, CapSulleSegnalazioniDiUnFileOstile)
@@ -460,7 +460,7 @@ TEST_F(VerificaFile, CapSulleSegnalazioniDiUnFileOstile)
     bool visuale = false;
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, path, visuale, errori));
     EXPECT_LT(errori.size(), 8000);
-    const QStringList r = righe(errori);
+    const QStringList r = righeVerifica(errori);
     ASSERT_FALSE(r.isEmpty());
     EXPECT_TRUE(r.back().startsWith("AC2;;;")) << r.back().toStdString();
     EXPECT_TRUE(r.back().contains(";Segnalazioni non riportate;0;;0")) << r.back().toStdString();
@@ -634,7 +634,7 @@ TEST_F(VerificaFile, EntrySpeciali)
         QString errori;
         ERRORI_FORMALI err(contesto, errori, caso.tipo);
         CONTROLLO_ENTRY_SPECIALI(contesto, VEICOLO{}, caso.sezione, caso.entry, caso.valore, 7, err);
-        EXPECT_EQ(righe(errori), caso.attese);
+        EXPECT_EQ(righeVerifica(errori), caso.attese);
     }
 
     // The speed-test key block of a moped with protocol 210: all four key entries required.
@@ -670,7 +670,7 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
     ASSERT_TRUE(QFile::rename(ac2, cartella + "/altro.AC2"));
     errori.clear();
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
-    EXPECT_EQ(righe(errori),
+    EXPECT_EQ(righeVerifica(errori),
               QStringList({"PFR;ProvaFreni;DataScadenza;31122026;DataScadenza superiore all'anno solare dalla data "
                            "odierna;4;;3",
                            "PFR;ProvaFreni;DataMisura;31032026;Data misura diversa dalla data di accettazione;34;"
@@ -684,7 +684,7 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
     ASSERT_TRUE(dativerifica::scriviFile(pfr, errato));
     errori.clear();
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
-    EXPECT_EQ(righe(errori),
+    EXPECT_EQ(righeVerifica(errori),
               QStringList({"PFR;DettagliFreniAsse_1;Dissimmetria%Dinamica;24;Il valore di dissimmetria deve essere "
                            "superiore a 25%;40;;3",
                            "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
@@ -697,7 +697,7 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
     ASSERT_TRUE(dativerifica::scriviFile(pfr, numero));
     errori.clear();
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
-    EXPECT_EQ(righe(errori), QStringList({"PFR;DettagliFrenoStazionamentoAsse_2X;;;Sezione non conforme;59;;3",
+    EXPECT_EQ(righeVerifica(errori), QStringList({"PFR;DettagliFrenoStazionamentoAsse_2X;;;Sezione non conforme;59;;3",
                                           "PFR;DettagliFrenoStazionamentoAsse_2;;;Sezione obbligatoria mancante;0;;3"}));
 }
 
@@ -721,6 +721,6 @@ TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
     }));
     QString errori;
     verifica(path, errori);
-    EXPECT_EQ(righe(errori).size(), 18) << errori.toStdString();
+    EXPECT_EQ(righeVerifica(errori).size(), 18) << errori.toStdString();
     EXPECT_FALSE(errori.contains("Segnalazioni non riportate"));
 }

@@ -4,11 +4,15 @@
 #include "windows/question.h"
 #include "windows_fixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -26,42 +30,70 @@ protected:
         bool confirmsOverwrite = true;
         QString filter;
     };
-    // The user types the name into the picker about to be shown and confirms it. A window
-    // still up after that (the picker refusing the name, a question of its own) is noted
-    // and closed, so that the test fails rather than waits.
-    static void typeName(const std::string& name, Shown& shown)
-    {
-        auto ticks = std::make_shared<int>(0);
-        auto* timer = new QTimer(scope());
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, name, &shown] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ++*ticks;
-            if (!shown.seen) {
-                auto* picker = qobject_cast<QFileDialog*>(modal);
-                if (!picker) {
-                    if (*ticks > 200)
-                        timer->stop();
-                    return;
-                }
-                shown.seen = true;
-                *ticks = 0;
-                shown.accept = picker->acceptMode();
-                shown.mode = picker->fileMode();
-                shown.confirmsOverwrite = !picker->testOption(QFileDialog::DontConfirmOverwrite);
-                shown.filter = picker->selectedNameFilter();
-                picker->selectFile(QString::fromStdString(name));
-                QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
-                return;
+    // The user types the name into the picker about to be shown and confirms it, as soon as
+    // the picker is shown. A window that stays up after that (the picker refusing the name,
+    // a question of its own shown while it confirms) is noted and closed, so that the test
+    // fails rather than waits. Once its picker has ended, it looks at no other window: the
+    // next picker of the test is another user's typing.
+    class Typist : public QObject {
+    public:
+        Typist(std::string name, Shown& shown) : QObject(scope()), name(std::move(name)), shown(shown)
+        {
+            qApp->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show)
+                return false;
+            auto* window = qobject_cast<QDialog*>(watched);
+            if (!window || !window->isWindow())
+                return false;
+            if (!picker) {
+                picker = qobject_cast<QFileDialog*>(window);
+                if (picker)
+                    type();
+                return false;
             }
-            if (modal && *ticks > 20) {
+            if (window != picker) {
                 shown.stuck = true;
-                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-            } else if (*ticks > 60) {
-                timer->stop();
+                QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
             }
-        });
-        timer->start(10);
-    }
+            return false;
+        }
+
+    private:
+        void type()
+        {
+            shown.seen = true;
+            shown.accept = picker->acceptMode();
+            shown.mode = picker->fileMode();
+            shown.confirmsOverwrite = !picker->testOption(QFileDialog::DontConfirmOverwrite);
+            shown.filter = picker->selectedNameFilter();
+            connect(picker, &QDialog::finished, this, [this] {
+                qApp->removeEventFilter(this);
+                deleteLater();
+            });
+            picker->selectFile(QString::fromStdString(name));
+            QDialog* confirmed = picker;  // the picker's own accept, reached through its public base
+            Shown& noted = shown;
+            QMetaObject::invokeMethod(
+                confirmed,
+                [confirmed, &noted] {
+                    confirmed->accept();
+                    if (confirmed->isVisible()) {  // the name was refused
+                        noted.stuck = true;
+                        confirmed->reject();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        const std::string name;
+        Shown& shown;
+        QFileDialog* picker = nullptr;
+    };
+    static void typeName(const std::string& name, Shown& shown) { new Typist(name, shown); }
     static int questionsAsked;
     static int answerYes(const char*, const char*, unsigned)
     {

@@ -52,7 +52,7 @@ public:
 };
 
 // A parent window that records the commands that reach it without a listener.
-class Parent : public CWin {
+class ToolParent : public CWin {
 public:
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
     {
@@ -67,19 +67,19 @@ public:
     std::vector<CButton::LastMessage> records;
 };
 
-LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+LPARAM toolAt(int x, int y) { return MAKELPARAM(x, y); }
 
 // A click on a button as its window receives it, with the click it posts delivered.
 void press(CButton* b, int x = 2, int y = 2)
 {
     ASSERT_NE(b, nullptr);
-    kvr::sendMessage(b->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
+    kvr::sendMessage(b->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, toolAt(x, y));
     kvr::processPending();
 }
 void release(CButton* b, int x = 2, int y = 2)
 {
     ASSERT_NE(b, nullptr);
-    kvr::sendMessage(b->GetHWND(), WM_LBUTTONUP, 0, at(x, y));
+    kvr::sendMessage(b->GetHWND(), WM_LBUTTONUP, 0, toolAt(x, y));
     kvr::processPending();
 }
 void clickButton(CButton* b)
@@ -99,7 +99,7 @@ struct Bar {
         tool.SetPosSize(0, 0, 300, 40);
         EXPECT_EQ(tool.Create(), 1);
     }
-    Parent parent;
+    ToolParent parent;
     CToolWin tool;
 };
 
@@ -450,8 +450,8 @@ TEST_F(ToolWinTest, ClicksOfRadioToggleAndPushButtonsReachTheListener)
 
     // The right button: 2989 with the command and the button, the button left as it was.
     listener.got.clear();
-    kvr::sendMessage(r3->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, at(2, 2));
-    kvr::sendMessage(r3->GetHWND(), WM_RBUTTONUP, 0, at(2, 2));
+    kvr::sendMessage(r3->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, toolAt(2, 2));
+    kvr::sendMessage(r3->GetHWND(), WM_RBUTTONUP, 0, toolAt(2, 2));
     kvr::processPending();
     EXPECT_EQ(listener.got, (std::vector<Sent>{{KVR_MSG_TOOL_RBUTTON, 3, r3}}));
     EXPECT_EQ(r3->pressed, 0);
@@ -465,9 +465,9 @@ TEST_F(ToolWinTest, WithoutAListenerTheParentGetsTheCommandsAndEveryButtonMessag
     ASSERT_EQ(own.Create(), 1);
     ASSERT_EQ(own.AddButton("PanBtmp", 300, 0, 0, "Sposta foglio", 0, 0), 1);
     CButton* b = own.FindButton(300);
-    kvr::sendMessage(b->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, at(3, 4));
+    kvr::sendMessage(b->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, toolAt(3, 4));
     EXPECT_EQ(b->GetLastMessage().message, unsigned(WM_RBUTTONDOWN));
-    EXPECT_EQ(b->GetLastMessage().lParam, at(3, 4));
+    EXPECT_EQ(b->GetLastMessage().lParam, toolAt(3, 4));
     EXPECT_EQ(b->GetLastMessage().button, b);
     clickButton(b);
     const std::vector<Sent> parent = {{KVR_MSG_TOOL_RBUTTON, 300, b}, {WM_COMMAND, 300, b}};
@@ -496,14 +496,14 @@ TEST_F(ToolWinTest, WithoutAListenerTheParentGetsTheCommandsAndEveryButtonMessag
     ASSERT_EQ(plain.Init(5, nullptr, &bar.parent, image, image, 200, 100, 0, nullptr), 1);
     EXPECT_TRUE(plain.NotifiesParent());
     bar.parent.records.clear();
-    kvr::sendMessage(plain.GetHWND(), WM_MOUSEMOVE, 0, at(7, 8));
+    kvr::sendMessage(plain.GetHWND(), WM_MOUSEMOVE, 0, toolAt(7, 8));
     ASSERT_FALSE(bar.parent.records.empty());
     EXPECT_EQ(bar.parent.records.back().message, unsigned(WM_MOUSEMOVE));
-    EXPECT_EQ(bar.parent.records.back().lParam, at(7, 8));
+    EXPECT_EQ(bar.parent.records.back().lParam, toolAt(7, 8));
     EXPECT_EQ(bar.parent.records.back().button, &plain);
     plain.SetNotifyParent(false);
     bar.parent.records.clear();
-    kvr::sendMessage(plain.GetHWND(), WM_MOUSEMOVE, 0, at(7, 8));
+    kvr::sendMessage(plain.GetHWND(), WM_MOUSEMOVE, 0, toolAt(7, 8));
     EXPECT_TRUE(bar.parent.records.empty());
     // Its click is posted to that window as 1281.
     plain.SetNotifyParent(true);
@@ -584,7 +584,7 @@ TEST_F(ToolWinTest, EnableShowAndToggleByCommand)
 
 TEST_F(ToolWinTest, ButtonsAddedBeforeTheWindowGetTheirsWithIt)
 {
-    Parent parent;
+    ToolParent parent;
     parent.SetPosSize(0, 0, 300, 100);
     ASSERT_EQ(parent.Create(), 1);
     CToolWin bar;
@@ -613,7 +613,7 @@ TEST_F(ToolWinTest, ButtonsAddedBeforeTheWindowGetTheirsWithIt)
 
 TEST_F(ToolWinTest, TheSecondConstructorCreatesTheWindowAtOnce)
 {
-    Parent parent;
+    ToolParent parent;
     ASSERT_EQ(parent.Create(), 1);
     CToolWin bar(instance(), &parent);
     EXPECT_TRUE(bar.IsLive());
@@ -662,10 +662,10 @@ TEST_F(ToolWinTest, RestingOnAButtonShowsItsToolTipAndLeavingHidesIt)
         GTEST_SKIP() << "no cursor to move on this platform";
 
     // A button without a tip starts nothing.
-    kvr::sendMessage(bar.tool.FindButton(300)->GetHWND(), WM_MOUSEMOVE, 0, at(5, 5));
+    kvr::sendMessage(bar.tool.FindButton(300)->GetHWND(), WM_MOUSEMOVE, 0, toolAt(5, 5));
     EXPECT_FALSE(CButton::ToolTipRunning());
 
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, toolAt(5, 5));
     EXPECT_TRUE(CButton::ToolTipRunning());
     EXPECT_EQ(CButton::ToolTipButton(), b);
     EXPECT_TRUE(kvr::hasTimer(h, CButton::ToolTipTimer));
@@ -687,7 +687,7 @@ TEST_F(ToolWinTest, RestingOnAButtonShowsItsToolTipAndLeavingHidesIt)
 
     // The real timer: the tip comes after about 550 ms of rest.
     QCursor::setPos(inside);
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, toolAt(5, 5));
     QElapsedTimer clock;
     clock.start();
     {
@@ -703,10 +703,10 @@ TEST_F(ToolWinTest, RestingOnAButtonShowsItsToolTipAndLeavingHidesIt)
     EXPECT_TRUE(popup->IsShown());
     EXPECT_GE(clock.elapsed(), 500);
     // A press hides it.
-    kvr::sendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+    kvr::sendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, toolAt(5, 5));
     EXPECT_FALSE(popup->IsShown());
     EXPECT_FALSE(CButton::ToolTipRunning());
-    kvr::sendMessage(h, WM_LBUTTONUP, 0, at(5, 5));
+    kvr::sendMessage(h, WM_LBUTTONUP, 0, toolAt(5, 5));
     kvr::processPending();
 }
 
@@ -721,15 +721,15 @@ TEST_F(ToolWinTest, AHoverImageIsDrawnWhileTheMouseRestsOnTheRaisedButton)
         ASSERT_EQ(b.Init3(9, &bar.tool, pressed, raised, hover, 0, 0, 1, "suggerimento"), 1);
         EXPECT_EQ(b.GetInstance(), instance());
         EXPECT_EQ(b.GetHoverBitmap(), hover);
-        kvr::sendMessage(b.GetHWND(), WM_MOUSEMOVE, 0, at(3, 3));
+        kvr::sendMessage(b.GetHWND(), WM_MOUSEMOVE, 0, toolAt(3, 3));
         EXPECT_TRUE(b.IsHoverShown());
-        kvr::sendMessage(b.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, at(3, 3));  // ends the tip
+        kvr::sendMessage(b.GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, toolAt(3, 3));  // ends the tip
         EXPECT_FALSE(b.IsHoverShown());
         b.pressed = 1;
-        kvr::sendMessage(b.GetHWND(), WM_MOUSEMOVE, 0, at(3, 3));
+        kvr::sendMessage(b.GetHWND(), WM_MOUSEMOVE, 0, toolAt(3, 3));
         EXPECT_FALSE(b.IsHoverShown());  // not on a pressed button
         EXPECT_TRUE(CButton::ToolTipRunning());
-        kvr::sendMessage(b.GetHWND(), WM_LBUTTONUP, 0, at(3, 3));
+        kvr::sendMessage(b.GetHWND(), WM_LBUTTONUP, 0, toolAt(3, 3));
         EXPECT_FALSE(CButton::ToolTipRunning());
     }
     // The last button gone, the shared pop-up goes with it (Bar's tool window has none).
@@ -748,14 +748,14 @@ TEST_F(ToolWinTest, AListenerMayRemoveTheButtonThatCalledIt)
         if (msg == KVR_MSG_TOOL_RBUTTON)
             bar.tool.RemoveButton(command);
     };
-    kvr::sendMessage(bar.tool.FindButton(300)->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, at(2, 2));
+    kvr::sendMessage(bar.tool.FindButton(300)->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, toolAt(2, 2));
     flush();
     EXPECT_EQ(bar.tool.FindButton(300), nullptr);
     EXPECT_EQ(bar.tool.ButtonCount(), 1);
     // And one whose click is still on its way.
     listener.onMessage = nullptr;
-    kvr::sendMessage(bar.tool.FindButton(181)->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at(2, 2));
-    kvr::sendMessage(bar.tool.FindButton(181)->GetHWND(), WM_LBUTTONUP, 0, at(2, 2));
+    kvr::sendMessage(bar.tool.FindButton(181)->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, toolAt(2, 2));
+    kvr::sendMessage(bar.tool.FindButton(181)->GetHWND(), WM_LBUTTONUP, 0, toolAt(2, 2));
     bar.tool.RemoveButton(181);
     listener.got.clear();
     kvr::processPending();

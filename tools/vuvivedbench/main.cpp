@@ -322,7 +322,7 @@ int main(int argc, char** argv)
     // the front cells `passaggio` ms later; tTrigger against that, and the speed. With the
     // default sampling period and a long one: the error must not grow with the period.
     for (const int dt : {s.dt, 100}) {
-        const int passaggio = 300;
+        constexpr int passaggio = 300;
         s.dt = dt;
         std::vector<double> errori;
         float velocita = 0;
@@ -333,7 +333,7 @@ int main(int argc, char** argv)
             if (!f.attendi(1008, 3000))
                 continue;
             // Started from the loop of this thread, as the simulator answers from it.
-            plates.setProfile([passaggio](int cell, qint64 ms) {
+            plates.setProfile([](int cell, qint64 ms) {
                 const int da = cell >= 3 ? 200 : 200 + passaggio;
                 return std::pair<int, int>{ms >= da ? 4000 : 0, 0};
             });
