@@ -226,45 +226,45 @@ const Caso kCasi[] = {
     // The go-ahead of a truck bench that offers the manual axle mass: F2 opens the mass (here
     // cancelled) and the go-ahead stays with F3 and F4 alone, F3 starts the motors, F4 ends
     // the test; F1, blank on the row, does nothing.
-    {Edizione::Base, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, diventa(kInterrotta),
+    {EdizioneAttese::Base, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, diventa(kInterrotta),
      RESTA, Qt::Key_F3, kMotori},
-    {Edizione::Serbia, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Serbia, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
-    {Edizione::UK, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::UK, Attesa::MassaManuale, RESTA, diventa(kDopoMassa), diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
     // A motor start that failed (the left sensing roll stands still): F1 starts again; any
     // other key ends the base test (its interrupted step), and only F4 the Serbian one,
     // whose other keys start again from the go-ahead.
-    {Edizione::Base, Attesa::PartenzaFallita, diventa(kDiNuovoSinistro), diventa(kInterrotta), diventa(kInterrotta),
+    {EdizioneAttese::Base, Attesa::PartenzaFallita, diventa(kDiNuovoSinistro), diventa(kInterrotta), diventa(kInterrotta),
      diventa(kInterrotta), diventa(kInterrotta), RESTA, Qt::Key_F1, kDiNuovoSinistro},
-    {Edizione::Serbia, Attesa::PartenzaFallita, diventa(kRipartenza), diventa(kRipartenza), diventa(kRipartenza),
+    {EdizioneAttese::Serbia, Attesa::PartenzaFallita, diventa(kRipartenza), diventa(kRipartenza), diventa(kRipartenza),
      diventa(kInterrotta), CHIUDE, RESTA, Qt::Key_F1, kRipartenza},
     // A wheel stopped under its running motor (the motors stopped): F1 asks the motor start
     // again, F4 ends the test (the base test through its interrupted step, as Esc). F2 and
     // F3, blank on the row, ask again in the base test; the UK question takes them as
     // answers that do nothing more, and its run goes on to the interrupted entry, which
     // offers F4 alone.
-    {Edizione::Base, Attesa::RuotaBloccata, diventa(kRipartenza), RESTA, RESTA, diventa(kInterrotta),
+    {EdizioneAttese::Base, Attesa::RuotaBloccata, diventa(kRipartenza), RESTA, RESTA, diventa(kInterrotta),
      diventa(kInterrotta), RESTA, Qt::Key_F1, kRipartenza},
-    {Edizione::UK, Attesa::RuotaBloccata, diventa(kRipartenza), diventa(kInterrottaUK), diventa(kInterrottaUK), CHIUDE,
+    {EdizioneAttese::UK, Attesa::RuotaBloccata, diventa(kRipartenza), diventa(kInterrottaUK), diventa(kInterrottaUK), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F1, kRipartenza},
     // The board no longer answers (the motors stopped): F1 tries again (the Serbian run ends
     // for its repeat), F2 checks the board and the question stays with its outcome, F4 ends
     // the test (the base and Serbian tests through the interrupted step); F3 does nothing.
-    {Edizione::Base, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA,
+    {EdizioneAttese::Base, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA,
      diventa(kInterrotta), diventa(kInterrotta), RESTA, Qt::Key_F2, kVerificaOk},
-    {Edizione::Serbia, Attesa::ConnessioneInterrotta, diventa(kInterrotta), diventa(kVerificaOk), RESTA,
+    {EdizioneAttese::Serbia, Attesa::ConnessioneInterrotta, diventa(kInterrotta), diventa(kVerificaOk), RESTA,
      diventa(kInterrotta), CHIUDE, RESTA, Qt::Key_F2, kVerificaOk},
-    {Edizione::UK, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA, CHIUDE, CHIUDE,
+    {EdizioneAttese::UK, Attesa::ConnessioneInterrotta, diventa(kRitenta), diventa(kVerificaOk), RESTA, CHIUDE, CHIUDE,
      RESTA, Qt::Key_F2, kVerificaOk},
     // The vehicle left the rollers (the motors stopped): F3 goes on (the motors stopped, the
     // start's check fails and offers its repeat), F4 ends the test; F1 asks the step again
     // (its keys go, the wait stays), F2 shows or hides the step charts.
-    {Edizione::Base, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
+    {EdizioneAttese::Base, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
      diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kDopoUscito},
-    {Edizione::Serbia, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
+    {EdizioneAttese::Serbia, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE,
      CHIUDE, RESTA, Qt::Key_F3, kDopoUscito},
-    {Edizione::UK, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE, CHIUDE,
+    {EdizioneAttese::UK, Attesa::VeicoloUscito, diventa(kUscitoSenzaTasti), GRAFICI, diventa(kDopoUscito), CHIUDE, CHIUDE,
      RESTA, Qt::Key_F3, kDopoUscito},
     // A step stopped by Esc (the base test offers its repeat): F1 repeats the step, F4 ends
     // the test; F2 shows or hides the step charts.
@@ -272,7 +272,7 @@ const Caso kCasi[] = {
      "chiusa"},
     // The Serbian run stopped by a stopped wheel: F1 repeats the step, F4 ends the test; F2
     // and F3, blank on the row, ask again.
-    {Edizione::Serbia, Attesa::PassoInterrotto, diventa(kRipetutoSerbia), RESTA, RESTA, CHIUDE, CHIUDE, RESTA,
+    {EdizioneAttese::Serbia, Attesa::PassoInterrotto, diventa(kRipetutoSerbia), RESTA, RESTA, CHIUDE, CHIUDE, RESTA,
      Qt::Key_F4, "chiusa"},
     // A step's summary: F1 repeats the step (the vehicle stays on the rollers), F2 shows or
     // hides the step charts, F3 goes on (the vehicle leaves the rollers), F4 ends the test.
@@ -573,7 +573,7 @@ protected:
     // The Serbian run stops on a stopped wheel and waits, interrupted, for its keys.
     static bool rulloFermaLaCorsa(const Caso& c)
     {
-        return c.edizione == Edizione::Serbia && c.attesa == Attesa::PassoInterrotto;
+        return c.edizione == EdizioneAttese::Serbia && c.attesa == Attesa::PassoInterrotto;
     }
     bool guastoPreparato = false;
     // The wheel back on its roller: the keys at the wait come from then on (F3 on an empty
@@ -826,7 +826,7 @@ protected:
                 // Esc stops the step at its motor start; F1 on the right run's summary asks
                 // which run to repeat.
                 if (a == Attesa::PartenzaMotori && caso->attesa == Attesa::PassoInterrotto
-                    && caso->edizione == Edizione::Base)
+                    && caso->edizione == EdizioneAttese::Base)
                     premi(Qt::Key_Escape);
                 else if (a == Attesa::RiepilogoPasso && caso->attesa == Attesa::Ripetizione4wd)
                     premi(Qt::Key_F1);
