@@ -12,13 +12,15 @@
 # on X servers of 1024 x 768 and 1280 x 720) run beside the other tests of step 2; their
 # pictures stay in build-asan/schermate/<bench>_<size>/.
 # Last in the background group of step 2, every source of the program, the tools and the
-# tests is compiled on its own (clang, TARVISK_UNITY=OFF, no precompiled header, -O0 -g0,
-# build-single/): a batch of step 1 or a precompiled header can supply an include a source
-# lacks, which this build, like a developer's, reports. Only the object files are built
-# (ninja's .o targets, and the few programs the tests' objects wait for). It costs about
-# 5 s of processor time a source, 53 minutes for the ~650 objects (measured with time on
-# a busy 8-core machine, its load 20 to 30; less on an idle one), at the lowest priority,
-# in the time the tests leave idle; TARVISK_SINGLE_SOURCES=0 leaves it out.
+# tests is compiled on its own (clang, TARVISK_UNITY=OFF, -O0 -g0, build-single/): a batch
+# of step 1 can supply an include a source lacks, which this build, like a developer's
+# `cmake -S . -B build`, reports. Only the object files are built (ninja's .o targets, and
+# the few programs the tests' objects wait for). It keeps the precompiled header of the Qt,
+# standard and test-framework headers (cmake/precompiled.h), which makes it about 0.9 s of
+# processor time a source instead of 2.6 s (measured with time on an idle machine): about
+# 10 minutes for the ~650 objects, at the lowest priority, in the time the tests leave
+# idle. A source that forgets one of those precompiled headers is therefore not reported;
+# one that forgets a header of ours, or any other, is. TARVISK_SINGLE_SOURCES=0 leaves it out.
 # After the g++ build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
 # ended by SIGTERM: it must exit with 0 and release its instance lock.
@@ -143,10 +145,10 @@ builds_log=$(mktemp)
         -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF -DTARVISK_UNITY=ON >/dev/null
   nice -n 19 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
   [ "${TARVISK_SINGLE_SOURCES:-1}" = 0 ] && exit 0
-  echo "== every source on its own (clang, not batched, no precompiled header): objects only"
+  echo "== every source on its own (clang, not batched): objects only"
   CC=clang CXX=clang++ cmake -S . -B build-single -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DTARVISK_WERROR=ON \
-        -DTARVISK_UNITY=OFF -DTARVISK_PCH=OFF -DTARVISK_BUILD_TESTS=ON -DTARVISK_BUILD_BENCHMARKS=ON >/dev/null
+        -DTARVISK_UNITY=OFF -DTARVISK_PCH=ON -DTARVISK_BUILD_TESTS=ON -DTARVISK_BUILD_BENCHMARKS=ON >/dev/null
   mapfile -t objects < <(ninja -C build-single -t targets all | sed -n 's/\.o: .*/.o/p')
   if [ ${#objects[@]} -eq 0 ]; then
     echo "the single-source build lists no object" >&2
