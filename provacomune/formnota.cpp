@@ -16,7 +16,7 @@ QString testoNota(const QString& scritto)
     for (QChar& c : t)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
-    return t.simplified();
+    return t.trimmed();
 }
 
 namespace {
@@ -83,12 +83,16 @@ int TFormnota::exec()
 
 bool TFormnota::conferma()
 {
-    const QString scritta = testoNota(TESTONOTA->toPlainText().split(QLatin1Char('\n')).join(QLatin1Char('-')));
-    if (scritta.size() - nota.size() < 10) {
+    // The edit's lines: a text that ends with a line break has no empty line after it.
+    QStringList righe = TESTONOTA->toPlainText().split(QLatin1Char('\n'));
+    if (!righe.isEmpty() && righe.last().isEmpty())
+        righe.removeLast();
+    const QString unite = righe.join(QLatin1Char('-'));
+    if (unite.size() - nota.size() < 10) {
         platform::showMessage(QStringLiteral("Inserire una nota di almeno 10 caratteri"), this);
         return false;
     }
-    nota = scritta;
+    nota = testoNota(unite);
     accept();
     return true;
 }

@@ -5,7 +5,9 @@
 // and the note so far; after the dialog closes, `nota` holds the text to write.
 //
 // On OK the note is rebuilt from the edit's lines joined with "-"; it becomes one value of
-// an INI file, so other control characters are turned into spaces and the text is trimmed.
+// an INI file, which refuses a value holding a control character and trims the blanks
+// around it: other control characters (a pasted tab, say) become spaces and the text is
+// trimmed; the blanks inside it stay as typed.
 // OK is refused with "Inserire una nota di almeno 10 caratteri" while fewer than 10
 // characters were added to the note given.
 

@@ -10,9 +10,46 @@
 
 TEST(FormNota, TextBecomesOneLine)
 {
-    EXPECT_EQ(testoNota("  freno\r\nelettrico\tguasto  "), QStringLiteral("freno elettrico guasto"));
+    // Control characters become spaces and the text is trimmed; the blanks typed inside
+    // it stay.
+    EXPECT_EQ(testoNota("  freno\r\nelettrico\tguasto  "), QStringLiteral("freno  elettrico guasto"));
     EXPECT_EQ(testoNota(QString("a") + QChar(0x2028) + "b"), QStringLiteral("a b"));
+    EXPECT_EQ(testoNota("leva  di  stazionamento"), QStringLiteral("leva  di  stazionamento"));
     EXPECT_EQ(testoNota("\n\n"), QString());
+}
+
+// What OK makes of the typed lines: joined with "-", a final line break adding no empty
+// line, the blanks inside kept; the 10 characters counted on the joined lines.
+TEST(FormNota, ConfirmJoinsTheTypedLines)
+{
+    platform::DialogScript dialoghi;
+    const struct {
+        const char* scritto;
+        bool chiude;
+        const char* nota;
+    } casi[] = {
+        {"leva\nbloccata\n", true, "leva-bloccata"},
+        {"leva\nbloccata\n\n", true, "leva-bloccata-"},
+        {"freno  a  mano\n", true, "freno  a  mano"},
+        {"a  b  c  d", true, "a  b  c  d"},        // 10 characters typed
+        {"abcdefghi\n", false, ""},                // 9: the line break adds nothing
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.scritto);
+        dialoghi.clear();
+        TFormnota f;
+        bool chiuso = false;
+        QTimer::singleShot(0, &f, [&] {
+            f.TESTONOTA->setPlainText(QString::fromUtf8(c.scritto));
+            chiuso = f.conferma();
+            if (!chiuso)
+                f.reject();
+        });
+        f.exec();
+        EXPECT_EQ(chiuso, c.chiude);
+        EXPECT_EQ(dialoghi.texts().contains("Inserire una nota di almeno 10 caratteri"), !c.chiude);
+        EXPECT_EQ(f.nota, QString::fromUtf8(c.nota));
+    }
 }
 
 TEST(FormNota, ConfirmTakesTheTypedNoteAndClosingKeepsTheOldOne)
