@@ -41,9 +41,27 @@ if [ "$(LC_ALL=$TEST_LOCALE locale decimal_point 2>&1)" != "," ]; then
   echo "locale $TEST_LOCALE is not in effect (is locales-all installed?)" >&2
   exit 1
 fi
+# LeakSanitizer's own tracer can crash while it stops a test program's threads at exit
+# ("LeakSanitizer has encountered a fatal error", seen under load, not reproducible): when
+# every failure of a run is that crash, the failed tests run once more, and must pass.
 run_tests() {
+  local log rc=0 fallite crash nomi
+  log=$(mktemp)
   (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
-     ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}")
+     ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}") 2>&1 | tee "$log" || rc=$?
+  if [ "$rc" != 0 ]; then
+    nomi=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u)
+    fallite=$(printf '%s\n' "$nomi" | grep -c . || true)
+    crash=$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)
+    if [ "$fallite" -gt 0 ] && [ "$fallite" = "$crash" ]; then
+      echo "== the tests that failed by LeakSanitizer's own crash, once more: $(echo $nomi)"
+      rc=0
+      (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
+         ctest --output-on-failure --timeout 600 -R "^($(echo $nomi | tr ' ' '|'))\$") || rc=$?
+    fi
+  fi
+  rm -f "$log"
+  return "$rc"
 }
 # The walks of the demonstration bench (label "camminata": each edition's whole test and
 # every screen on an X server of its own) spend their minutes waiting on the real clock
