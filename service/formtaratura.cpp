@@ -223,7 +223,10 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
     // request waits would take that request's reply for its own (a zeroing or a write the
     // board refused shown as done). It is done once the request has returned: between two
     // rounds of the reading, or when the work in progress is over.
-    if (richiestaInCorso()) {
+    // A press made between the form's showing and its activation waits for the activation
+    // too. Mends a lost press: a reading started there would have its state reset by the
+    // activation beneath its wait (its button left on "STOP" with no reading running).
+    if (richiestaInCorso() || m_attivazioneInAttesa) {
         m_sospesi.push_back(lavoro);
         return;
     }
@@ -575,12 +578,14 @@ void TFORMTARATURAPIASTRE::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_attivata) {
         m_attivata = true;
+        m_attivazioneInAttesa = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
 }
 
 void TFORMTARATURAPIASTRE::FormActivate()
 {
+    m_attivazioneInAttesa = false;
     const QString modello = m_s.CONFIGURAZIONE.TIPOPFR;
     if (m_modo == ModoTaratura::Rulli) {
         taraCanaleBtn->setEnabled(tecnicoAbilitatoOrvane);

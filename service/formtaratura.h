@@ -205,6 +205,7 @@ private:
     ModoTaratura m_modo;
     TCARATTERIFORM m_caratteri;   // the texts follow the window's size
     bool m_attivata = false;
+    bool m_attivazioneInAttesa = false;   // shown, its activation not begun yet
     bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");

@@ -805,6 +805,29 @@ TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
     EXPECT_EQ(c->zeri[4], 200);
 }
 
+// START pressed between the form's showing and its activation: it acts once the activation
+// (its zeroing and the reading's reset state) is over, and the next press stops it.
+TEST_F(RollerBench, ReadingPressedBeforeTheActivationActsAfterIt)
+{
+    TabellaRulli tabella(QStringLiteral("formrulliprimadiattivare"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.show();
+    form.letturaCanaleRulliBtn->click();
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_FALSE(form.LETTURAPESO);
+    QString durante;
+    clk.schedule(clk.nowMs() + 30000, [&] {
+        durante = form.letturaCanaleRulliBtn->text();
+        form.letturaCanaleRulliBtn->click();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(durante, "STOP [F4]");
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_FALSE(form.LETTURAPESO);
+    form.hide();
+}
+
 // The brake channel chosen while the weight reading runs: the reading goes on showing the
 // weight it started on (not the weight input taken for a brake cell). Then the brake
 // channel's zero pressed: the reading is stopped through its START/STOP button, whose work
