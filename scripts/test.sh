@@ -11,16 +11,17 @@
 # The walks of every screen (the built program on the demonstration bench of each edition,
 # on X servers of 1024 x 768 and 1280 x 720) run beside the other tests of step 2; their
 # pictures stay in build-asan/schermate/<bench>_<size>/.
-# Last in the background group of step 2, every source of the program, the tools and the
-# tests is compiled on its own (clang, TARVISK_UNITY=OFF, -O0 -g0, build-single/): a batch
-# of step 1 can supply an include a source lacks, which this build, like a developer's
-# `cmake -S . -B build`, reports. Only the object files are built (ninja's .o targets, and
-# the few programs the tests' objects wait for). It keeps the precompiled header of the Qt,
-# standard and test-framework headers (cmake/precompiled.h), which makes it about 0.9 s of
-# processor time a source instead of 2.6 s (measured with time on an idle machine): about
-# 10 minutes for the ~650 objects, at the lowest priority, in the time the tests leave
-# idle. A source that forgets one of those precompiled headers is therefore not reported;
-# one that forgets a header of ours, or any other, is. TARVISK_SINGLE_SOURCES=0 leaves it out.
+# Last in the background group of step 2, every source of the tests is compiled on its own
+# (clang, TARVISK_UNITY=OFF, -O0 -g0, build-single/): a batch of step 1 can supply an
+# include a test source lacks, which this build, like a developer's `cmake -S . -B build`,
+# reports. Only the tests' object files are built (ninja's .o targets under tests/, and
+# what they wait for). It keeps the precompiled header of the Qt, standard and
+# test-framework headers (cmake/precompiled.h): about 500 s of processor time for the ~240
+# test sources, measured from ninja's log on an idle machine (every source of the program
+# as well would be 900 s, and 2.6 s a source without the precompiled header), at the
+# lowest priority, in the time the tests leave idle. A source that forgets one of those
+# precompiled headers is not reported; one that forgets a header of ours, or any other, is.
+# TARVISK_SINGLE_SOURCES=0 leaves it out.
 # After the g++ build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
 # ended by SIGTERM: it must exit with 0 and release its instance lock.
@@ -163,11 +164,12 @@ builds_log=$(mktemp)
         -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF -DTARVISK_UNITY=ON >/dev/null
   nice -n 19 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
   [ "${TARVISK_SINGLE_SOURCES:-1}" = 0 ] && exit 0
-  echo "== every source on its own (clang, not batched): objects only"
+  echo "== every test source on its own (clang, not batched): objects only"
   CC=clang CXX=clang++ cmake -S . -B build-single -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DTARVISK_WERROR=ON \
         -DTARVISK_UNITY=OFF -DTARVISK_PCH=ON -DTARVISK_BUILD_TESTS=ON -DTARVISK_BUILD_BENCHMARKS=ON >/dev/null
-  mapfile -t objects < <(ninja -C build-single -t targets all | sed -n 's/\.o: .*/.o/p')
+  mapfile -t objects < <(ninja -C build-single -t targets all | sed -n 's/\.o: .*/.o/p' \
+                           | grep '^tests/' | grep -v 'autogen\|mocs_compilation')
   if [ ${#objects[@]} -eq 0 ]; then
     echo "the single-source build lists no object" >&2
     exit 1
