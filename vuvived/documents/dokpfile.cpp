@@ -363,10 +363,7 @@ bool Dokpkvr::LoadFile(CString fileName)
     if (fileName.GetLength() == 0 || m_bBusy)
         return false;
     ChFile file;
-    // Opened for reading only: loading writes nothing. Opened for writing too, a document
-    // that can be read but not written (a copy from a read-only medium, a file of another
-    // user) would be refused as a file that cannot be opened.
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
+    if (!file.OpenReadWrite(kvr::libraryModule(), fileName.c_str()))
         return false;
     const bool ok = Load(&file);
     file.Close();

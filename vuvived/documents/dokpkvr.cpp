@@ -532,9 +532,7 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
 bool Dokpkvr::AppendTextFile(CString fileName)
 {
     ChFile file;
-    // Opened for reading only: the file is only read, and opened for writing too a text
-    // that can be read but not written would be refused as a file that cannot be opened.
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
+    if (!file.OpenReadWrite(kvr::libraryModule(), fileName.c_str()))
         return false;
     FileBufferkvr cache;
     if (!cache.Attach(&file, 10000))
