@@ -233,12 +233,17 @@ bool Dokpkvr::Load(CDevice* device)
                            &g.nGutter, &g.nRightIndent, &g.nLeftIndent, &g.nTextLeft, &g.nTextRight, &g.nTypeRight,
                            &g.nTypeLeft, &g.nBodyTop, &g.nBodyBottom})
             *v = static_cast<int32_t>(r.get<unsigned int>());
-        // Every length of a page lies within a few metres; the derived values must fit.
-        bool sane = g.HasBody();
+        // Every length of a page lies within a few metres (dokp::MaxPageLength, as the
+        // page settings give them), and the derived values are sums of up to three of them:
+        // the layout's sums of them must fit. A page that leaves no text area is a page the
+        // document can hold, and loads.
+        constexpr int most = dokp::MaxPageLength;
+        bool sane = true;
         for (int32_t v : {g.nWidth, g.nHeight, g.nLeftMargin, g.nRightMargin, g.nTopMargin, g.nBottomMargin, g.nGutter,
-                          g.nRightIndent, g.nLeftIndent, g.nTextLeft, g.nTextRight, g.nTypeRight, g.nTypeLeft,
-                          g.nBodyTop, g.nBodyBottom})
-            sane = sane && v >= -100000 && v <= 100000;
+                          g.nRightIndent, g.nLeftIndent})
+            sane = sane && v >= -most && v <= most;
+        for (int32_t v : {g.nTextLeft, g.nTextRight, g.nTypeRight, g.nTypeLeft, g.nBodyTop, g.nBodyBottom})
+            sane = sane && v >= -3 * most && v <= 3 * most;
         if (r.ok && !sane)
             r.ok = false;
     }

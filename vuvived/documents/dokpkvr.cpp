@@ -256,14 +256,10 @@ void Dokpkvr::CopySettings(const Dokpkvr& o)
     SetLogoKind(o.m_nLogoKind);
 }
 
-bool Dokpkvr::SetPageGeometry(const pagegeometry& page)
+void Dokpkvr::SetPageGeometry(const pagegeometry& page)
 {
-    pagegeometry p = page;
-    p.Update();
-    if (!p.HasBody())
-        return false;
-    m_page = p;
-    return true;
+    m_page = page;
+    m_page.Update();
 }
 
 void Dokpkvr::SetZoom(double zoom)

@@ -165,6 +165,10 @@ TEST(DokpPageSettings, Conversions)
     EXPECT_EQ(dokp::cmToTenths("abc"), 0);
     EXPECT_EQ(dokp::cmToTenths("-1.239"), -123);
     EXPECT_EQ(dokp::cmToTenths("1e300"), 0);
+    EXPECT_EQ(dokp::cmToTenths("1000"), 100000);  // 10 m either way, and no more
+    EXPECT_EQ(dokp::cmToTenths("-1000"), -100000);
+    EXPECT_EQ(dokp::cmToTenths("1000.01"), 0);
+    EXPECT_EQ(dokp::cmToTenths("-1000.01"), 0);
     EXPECT_EQ(dokp::tenthsToCm(2969), "29.69");
     EXPECT_EQ(dokp::tenthsToCm(2100), "21");
     EXPECT_EQ(dokp::tenthsToCm(123456), "1234.6");
@@ -210,15 +214,17 @@ TEST(DokpPageSettings, FormatOkAndChangedFlag)
     logo.OnCancel();
     EXPECT_EQ(d->m_nLogoKind, 3);
 
-    // A page without room is refused, and nothing of the dialog is taken.
+    // An edit that holds no number is written as 0, as any other value: the page takes
+    // it, with the text area it leaves.
     DokpEditPageSettingsDlgkvr empty(*d);
     empty.FillControls();
     empty.Edit(201) = "x";
     empty.Edit(208) = "2";
-    EXPECT_FALSE(empty.OnOk());
-    EXPECT_EQ(empty.m_bChanged, 0);
-    EXPECT_EQ(d->GetPage().nWidth, 2100);
-    EXPECT_EQ(d->m_nHeaderHeight, 150);
+    empty.OnOk();
+    EXPECT_EQ(empty.m_bChanged, 1);
+    EXPECT_EQ(d->GetPage().nWidth, 0);
+    EXPECT_EQ(d->GetPage().nTextRight, -100);
+    EXPECT_EQ(d->m_nHeaderHeight, 200);
 }
 
 TEST(DokpPageSettings, PreviewValues)
