@@ -82,7 +82,8 @@ public:
     // the free single-axle test, modal; false when this bench or edition has no roller form
     // here. The form's PROVATERMINATA goes to *terminata: it is the test's outcome, for the
     // vehicle entry to read, and never this form's PROVATERMINATA (which ends the
-    // activations only after the command-line vehicle's test).
+    // activations only after the command-line vehicle's test). An exception that escapes
+    // the form, which is freed, passes on to the caller.
     bool apriProvaRulli(bool testLiberoAsse = false, bool* terminata = nullptr);
     void TESTUFFICIALEClick();
     void testAsseRulliClick();

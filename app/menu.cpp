@@ -38,6 +38,20 @@ const char* const kStileAltriMenu = "QPushButton { background-color: rgb(0,64,12
 // Smallest font percentage of a button caption: below it a caption is left to clip.
 constexpr int kPercentualeMinima = 5;
 
+// A command that lets an exception of its form pass: the form is freed on the way out and
+// the application's error report shows the exception. Once the report is closed, the main
+// form's activation runs, as after any window closed over it.
+template <class Comando>
+void comandoConRapporto(TFORMINIZIALE& f, Comando comando)
+{
+    try {
+        comando();
+    } catch (...) {
+        platform::Applicazione::segnala(std::current_exception());
+    }
+    f.FormActivate();
+}
+
 } // namespace
 
 void TFORMINIZIALE::creaComandi()
@@ -213,15 +227,22 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
         FormActivate();
         return;
     }
-    const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
-    if (!errore.isEmpty()) {
-        platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
-        TFORMDATIAZIENDALI datiAziendali(this);
-        platform::eseguiModale(datiAziendali);
-        FormActivate();
-        return;
+    // The pending bookings and the company data form let an exception pass to the error
+    // report; the entry form's are logged where it is opened.
+    bool fine = false;
+    try {
+        const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
+        if (!errore.isEmpty()) {
+            platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
+            TFORMDATIAZIENDALI datiAziendali(this);
+            platform::eseguiModale(datiAziendali);
+        } else {
+            fine = apriTestUfficiale(*this);
+        }
+    } catch (...) {
+        platform::Applicazione::segnala(std::current_exception());
     }
-    if (apriTestUfficiale(*this)) {
+    if (fine) {
         close();
         return;
     }
@@ -231,9 +252,10 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
 void TFORMINIZIALE::testAsseRulliClick()
 {
     // The free single-axle test runs in the Serbian roller form, whatever the edition.
-    if (!apriProvaRulli(true))
-        funzioneNonDisponibile();
-    FormActivate();
+    comandoConRapporto(*this, [this] {
+        if (!apriProvaRulli(true))
+            funzioneNonDisponibile();
+    });
 }
 
 void TFORMINIZIALE::CALIBRAZIONEClick()
@@ -263,38 +285,32 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
 
 void TFORMINIZIALE::LbButton1Click()
 {
-    VERIFICA_AGGIORNAMENTO_MODULO(true);
-    FormActivate();
+    comandoConRapporto(*this, [this] { VERIFICA_AGGIORNAMENTO_MODULO(true); });
 }
 
 void TFORMINIZIALE::LbButton3Click()
 {
-    apriControlli(*this, 1);   // ADERENZA
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 1); });   // ADERENZA
 }
 
 void TFORMINIZIALE::LbButton2Click()
 {
-    apriControlli(*this, 2);   // ATTRITI
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 2); });   // ATTRITI
 }
 
 void TFORMINIZIALE::LbButton4Click()
 {
-    apriControlli(*this, 3);   // MOTORE/RIDUTTORE
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 3); });   // MOTORE/RIDUTTORE
 }
 
 void TFORMINIZIALE::LbButton5Click()
 {
-    apriControlli(*this, 4);   // COEFFICIENTE R2
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 4); });   // COEFFICIENTE R2
 }
 
 void TFORMINIZIALE::BTNARCHIVIOClick()
 {
-    apriArchivio(*this);
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriArchivio(*this); });
 }
 
 // ---- caption scaling ----
