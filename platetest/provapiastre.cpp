@@ -1013,22 +1013,20 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // Once a board has not answered, the weight is not read again while the camera works;
-    // the wait for the plates to empty tells of the silent line. Mends a fault: a silent
-    // line reads no weight, which differs from the first by more than 300 and passed for a
-    // vehicle that left the plates (the run not regular, or the test ended early as
-    // "Errata conduzione della prova freni"), each read taking seconds meanwhile.
-    bool pesoMuto = false;
-    auto pesoStatico = [this, &pesoMuto] {
+    // The static weight; `muto` tells that one of its reads met a board that sent nothing
+    // (that read added 0 kg).
+    auto pesoStatico = [this](bool& muto) {
+        muto = false;
         if (programma.TIPOSCHEDA == 1 && cypress) {
             const double w = cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
                                                                programma.MONOASSE, programma.ASSEANTERIORE);
-            pesoMuto = pesoMuto || cypress->lineaMuta;
+            muto = cypress->lineaMuta;
             return w;
         }
         return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
     };
-    const double w0 = pesoStatico();
+    bool riferimentoMuto = false;
+    const double w0 = pesoStatico(riferimentoMuto);
     logSempre(QStringLiteral("PesoStatitcoTotale: %1").arg(w0, 0, 'f', 0));
     TASTOPREMUTO = 0;
     const bool clkPsw = QFileInfo::exists(QDir(cartellaLavoro()).filePath("clk.psw"));
@@ -1061,14 +1059,22 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attesaMs = clkPsw ? 60000 : 15000;
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
-    // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
-    // would pass for a vehicle that left and turn the Esc into an early end of the test
-    // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
-    // The plates are weighed again while the camera's answer is not there yet.
+    // The plates are weighed again while the camera's answer is not there yet, and the
+    // weighing is compared with the first only when neither met a silent board and the test
+    // was not stopped meanwhile (after a first weighing that met one, none is made: none
+    // could be compared with it). Mends a plainly wrong result: a board that sent nothing,
+    // or the board client stopped by Esc, reads 0 kg for its plates, which differs from the
+    // first weighing by more than 300 and passed for a vehicle that left the plates: the
+    // run not regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as
+    // "Errata conduzione della prova freni", a finished test for the vehicle entry, with a
+    // vehicle that never moved. The camera ends the wait as it does without a weighing.
     proc.veicoloUscito = [&] {
-        return PROVAPFRATTIVA && misuraPeso && !pesoMuto
-               && rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty()
-               && std::abs(pesoStatico() - w0) > 300;
+        if (!PROVAPFRATTIVA || !misuraPeso || riferimentoMuto
+            || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
+            return false;
+        bool muto = false;
+        const double w = pesoStatico(muto);
+        return PROVAPFRATTIVA && !muto && std::abs(w - w0) > 300;
     };
     proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
