@@ -1479,13 +1479,6 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
-        // The photo of the photo button stood in for the final summary: it comes back with
-        // its keys, as after F4, or the form would be left blank with F4 alone, which ends
-        // the test and sends its files.
-        if (PROVATERMINATA) {
-            vista.riportaRiepilogoFinale();
-            VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
-        }
         return;
     }
     if (RIEPILOGOGRAFICO) {
