@@ -1182,13 +1182,18 @@ void TPROVAPIASTRE::fotoTarga()
 void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
 {
     VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
-    traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
+    if (!erroreAcquisizione)
+        traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
     VEICOLOUSCITO = false;
-    // A line that no longer answers is not waited on: the operator repeats (F1: the line
-    // is tried again) or leaves. With every step done the results are complete: the final
-    // summary follows. Mends a fault: waited on as a line that answers, a silent line was
-    // polled to the wait's limit (each read taking seconds), then taken for plates left
-    // free, and the test went on to steps whose boards could not answer, with nothing on
+    // The wait runs on a line that fell silent as on any other, to its own end: 240 s on
+    // the controller boards, the client's retries on the old plate boards. When it ended with
+    // a board silent, or the old plate boards' acquisition already gave up on a silent line
+    // (then no wait is made), the plates are not taken for free: "PROVAFRENI NON CONNESSO"
+    // stays up, and the operator waits again on the line (F1; the test then goes on with its
+    // plan) or leaves (F4, Esc). With every step done the results are complete: the final
+    // summary follows. Mends a failure reported as success: taken for plates left free, a
+    // silent line let the test go on to steps whose boards could not answer, each
+    // acquisition and each wait running to its limit in turn, with no word of the line on
     // the screen.
     for (;;) {
         if (lineaMuta && PROVATERMINATA) {
@@ -1207,7 +1212,7 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     }
     if (!erroreAcquisizione)
         vista.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Arancio);
-    if (VEICOLOUSCITO)
+    if (VEICOLOUSCITO && !erroreAcquisizione)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
     // A regular run that advanced by itself keeps its summary up until the vehicle has left.
     if (!erroreAcquisizione && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE)

@@ -613,6 +613,12 @@ TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
+    // The run without data traces its error and waits for the plates to empty; the traces of
+    // the leaving itself are those of the runs measured.
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    EXPECT_EQ(log.count("ERROREACQUISIZIONE"), 1);
+    EXPECT_EQ(log.count(QRegularExpression("Attesa discesa dalle piattaforme: \\d+/\\d+")), p->piano.TOTPROVEDAFARE);
+    EXPECT_EQ(log.count("Discesa dalle piattaforma eseguita"), p->piano.TOTPROVEDAFARE);
 }
 
 // A bench that computes the parking brake from standstill: the car crosses the plates once,
