@@ -1252,7 +1252,9 @@ void TPROVAPIASTRE::attesaDiscesa(bool erroreAcquisizione)
             attendi(10000);
         tracciaUscita();
     } else if (ConnectPiatsre) {
-        // Cleared for a wait that follows a line found silent (a refused send stops the client).
+        // Cleared for a wait that follows a line found silent (a refused send stops the
+        // client). Mends a plainly wrong result: left set, the wait ended at once and took
+        // the plates for free with the vehicle still on them.
         if (PROVAPFRATTIVA)
             ConnectPiatsre->STOPLETTURA = false;
         ConnectPiatsre->ATTESA_DISCESA_PIASTRE(200, 3000);
@@ -1518,7 +1520,10 @@ void TPROVAPIASTRE::PULSANTE4Click()
         } else {
             vista.nascondiFotoTarga();
             // The photo of the photo button stood in for the final summary: it comes back.
-            // A step has no final summary yet: its own summary follows the photo.
+            // During a step the final summary is not brought up: its own summary follows
+            // the photo. Mends a plainly wrong result: a step has no final summary yet, and
+            // the panel shown then held none of this test's results (empty, or after F1 on
+            // a final summary the verdict of the test repeated).
             if (PROVATERMINATA)
                 vista.riportaRiepilogoFinale();
             VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
