@@ -318,11 +318,12 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
 
     const QString& c = v.CATEGORIAINT;
     // A parking section for each axle whose parking brake was tested, where this layout
-    // would write one for every axle in FRENOSTAZ. The plan makes no parking run without
-    // the parking test, in any mode (the axle groups included), so there is then no parking
-    // record: on the multi-plate bench the axle's parking place stays empty, elsewhere the
-    // entry after the axle's service record is the next axle's service run. A section would
-    // give those zeros, or that axle's forces, as a parking braking that never ran, and the
+    // would write one for every axle in FRENOSTAZ. Without the parking test the plan makes
+    // no parking run (the axle groups' run aside, whose results the summaries leave out as
+    // well), so there is no parking record to file: on the multi-plate bench the axle's
+    // parking place stays empty (or holds that group run), elsewhere the entry after the
+    // axle's service record is the next axle's service run. A section would give those
+    // zeros, or that axle's forces, as a parking braking the test did not include, and the
     // file would contradict its own summary, which shows no parking test. This mends that
     // fault.
     for (int a = 1; a <= v.NUMASSI; ++a) {
