@@ -248,11 +248,13 @@ bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
     return false;
 }
 
-bool TConnectPIASTRE::IMPOSTAINDIRIZZO(quint8 indirizzo, quint8 nuovo)
+bool TConnectPIASTRE::IMPOSTAINDIRIZZO(int indirizzo, int nuovo)
 {
+    if (indirizzo < 0 || indirizzo > 127 || nuovo < 0 || nuovo > 127)
+        return false;
     QByteArray comando("c");
-    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 64)));
-    return INVIA_COMANDO(CREA_DOMANDA(indirizzo, comando)) && !ERRORRISP;
+    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
+    return INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(indirizzo), comando));
 }
 
 bool TConnectPIASTRE::leggiPiastra(int c)

@@ -975,5 +975,6 @@ bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->i
 
 QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); });
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); },
+                             [this](const QString& t) { return m_servizi.TRADUCI(t); });
 }

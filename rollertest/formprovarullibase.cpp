@@ -475,7 +475,8 @@ void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString
 
 QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { servizi.Imposta_lingua_programma(w); });
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { servizi.Imposta_lingua_programma(w); },
+                             [this](const QString& t) { return servizi.TRADUCI(t); });
 }
 
 void TFORMPROVARULLIBASE::nascondiTitolo()

@@ -488,7 +488,8 @@ TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShow
 
 // The small windows of a test and of the main form, each opened as its opener opens it: the
 // manual axle mass of a truck bench (and its refusal of a mass that is no number), the
-// note of a test without the parking brake from the roller and the plate forms, the company
+// note of a test without the parking brake from the roller and the plate forms (and its
+// refusal of a note too short), the company
 // data that TEST UFFICIALE opens over a wrong VAT number, and the wait form of the update
 // check. Every control that shows a text carries its name and the rows of LANGUAGE reach
 // it; no text of theirs reaches the screen without the translation. (The note's reason is
@@ -507,7 +508,8 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         {"FORMATTESA", "Label1", "Caption", "Verifica aggiornamento in corso..."},
     };
     FormInInglese f(voci);
-    for (const char* t : {"Nota", "Intestazione del centro di revisione", "Inserire un valore valido"})
+    for (const char* t : {"Nota", "Intestazione del centro di revisione", "Inserire un valore valido",
+                          "Inserire una nota di almeno 10 caratteri"})
         f.segna(QString::fromUtf8(t));
     for (const auto& d : kDatiAziendali)
         f.segna(QString::fromUtf8(d.didascalia));
@@ -536,6 +538,17 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         }
     };
     QStringList viste;
+    // A note too short: the dialog refuses it with its message, in the program's language.
+    const auto rifiutoNota = [&](TFormnota* d) {
+        d->TESTONOTA->setPlainText("corta");
+        f.dialogs.clear();
+        d->BTNOK->click();
+        for (const QString& t : f.dialogs.texts())
+            if (nonSegnato(t))
+                difetti << d->objectName() + " message: \"" + t + "\"";
+        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire una nota di almeno 10 caratteri")});
+        EXPECT_TRUE(d->isVisible());
+    };
 
     {
         TFORMPROVARULLIBASE rulli(programma, servizi);
@@ -559,6 +572,7 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             ASSERT_TRUE(d);
             viste << "roller " + d->objectName();
             esamina(d);
+            rifiutoNota(d);
             d->TESTONOTA->setPlainText("leva del freno guasta");
             d->BTNOK->click();
         });
@@ -572,6 +586,7 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             ASSERT_TRUE(d);
             viste << "plate " + d->objectName();
             esamina(d);
+            rifiutoNota(d);
             d->TESTONOTA->setPlainText("leva del freno guasta");
             d->BTNOK->click();
         });

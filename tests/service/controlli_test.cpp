@@ -149,15 +149,18 @@ public:
             {"F4", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F4(); }, 20},
             {"Esc", [](TCONTROLLI& c, auto&, auto&, auto&) { c.ESC(); }, 20},
             {"chiusura del form", [](TCONTROLLI& c, auto&, auto&, auto&) { c.chiudi(); }, 20},
-            // One read that the client gives up (about 2 s), the reply pending at that
-            // moment, and the pass.
+            // The friction control counts its lost input reads and stops at the third, or at
+            // the end of its window with no force read: at most three input reads that the
+            // client gives up (three sends and a last wait, 500 ms each) and a brake-force
+            // read given up after its three such rounds, the reply pending at that moment,
+            // and the passes.
             {"schede silenziose",
              [](auto&, benchsim::ControllerBoard& b1, benchsim::ControllerBoard& b2, platform::ManualClock& k) {
                  for (benchsim::ControllerBoard* b : {&b1, &b2})
                      for (char lettera : {'\0', 'I', 'R'})
                          b->setFault(lettera, benchsim::BoardFault::silentFrom(k.nowMs()));
              },
-             4 * 500 + 300 + 30 + 40 + 20},
+             3 * 4 * 500 + 3 * 4 * 500 + 300 + 3 * (30 + 40) + 20},
         };
         return v;
     }

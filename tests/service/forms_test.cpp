@@ -361,8 +361,15 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
     platform::DialogScript dialoghi;
     form.EDVECCHIOIND->setText(QStringLiteral("2"));
     form.EDNUOVOIND->setText(QStringLiteral("5"));
+    const qsizetype prima = boards.requests().size();
     form.BTNINVIAINDIRIZZO->click();
+    // No question first: "c" and the character of the new address + 128, to the old address.
     EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
+    ASSERT_EQ(boards.requests().size(), prima + 1);
+    QByteArray indirizzo("c");
+    indirizzo.append(static_cast<char>(133));
+    EXPECT_EQ(boards.requests().last().address, 2);
+    EXPECT_EQ(boards.requests().last().comando, indirizzo);
     EXPECT_EQ(boards.address(2), 5);
     EXPECT_EQ(log("error.log"), errori);
 }
