@@ -23,6 +23,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -841,6 +842,46 @@ TEST_F(Motore, AnInDataThatCannotGrowShowsTheBoxAndTheExportGoesOnInTheStorageIt
             std::_Exit(errori.empty() ? 0 : 1);
         };
         EXPECT_EXIT(conLimite(), ::testing::ExitedWithCode(0), "") << c.nome;
+    }
+}
+
+// A negative count given to the in-data leaves it as it was, without a box: the count
+// stays, its samples keep their values, and an analysis of supplied samples given such a
+// count analyses nothing (a count below zero would index outside the storage).
+TEST_F(Motore, ANegativeInDataCountLeavesTheInDataAsItWas)
+{
+    const auto veicolo = frenataVeicolo(2000, 400);
+    const auto s = predefinite();
+    struct Caso {
+        const char* nome;
+        std::function<int()> esporta;  // the export's result (0 for the count)
+    };
+    const Caso casi[] = {
+        {"count -1", [&] { _SetInDataNumber_PstrFreniKvr(e, -1); return 0; }},
+        {"count of the smallest int", [&] { _SetInDataNumber_PstrFreniKvr(e, INT_MIN); return 0; }},
+        {"service brake, -1 samples",
+         [&] { return _FrenataByUserData_PstrFreniKvr(e, &s, veicolo.data(), -1, nullptr); }},
+        {"parking brake, -24 samples",
+         [&] { return _FrenataByUserDataStazionamento_PstrFreniKvr(e, &s, veicolo.data(), -24, nullptr); }},
+        {"single axle, the smallest int",
+         [&] { return _FrenataByUserDataMonoAsse_PstrFreniKvr(e, &s, 1, veicolo.data(), INT_MIN, nullptr); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        inData(veicolo);
+        MessageCapture box;
+        EXPECT_EQ(c.esporta(), 0);
+        EXPECT_EQ(box.texts(), std::vector<std::string>{});
+        int a[4] = {-7, -7, -7, -7};
+        int p[4] = {-7, -7, -7, -7};
+        _GetFrenataData_PstrFreniKvr(e, 399, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(p[0], veicolo[399].p[0]);
+        EXPECT_EQ(p[3], veicolo[399].p[3]);
+        a[0] = p[0] = -7;
+        _GetFrenataData_PstrFreniKvr(e, 400, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(p[0], -7);  // no sample beyond the 400
+        _GetFrenataData_PstrFreniKvr(e, 75, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(a[0], veicolo[75].a[0]);
     }
 }
 

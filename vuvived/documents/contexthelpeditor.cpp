@@ -272,7 +272,7 @@ int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t l
             ReadControls();
             if (!ImportRtf())
                 CObj::ShowError(CString("Impossibile aprire o convertire il file specificato!"), CString("ERRORE"));
-            FillList();
+            ShowControls();
         }
         break;
     case IdBrowse: {

@@ -11,7 +11,14 @@
 #include <charconv>
 #include <new>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+// The part of an edit's text that a dialog reads a number from: its first 39 characters.
+std::string dokp::itemNumberText(const char* text)
+{
+    return text ? std::string(text, ::strnlen(text, 39)) : std::string();
+}
 
 // Centimetres typed in an edit, as 0.1 mm. Two guards mend wrong results of reading the
 // text with strtod: a decimal comma, as an Italian operator writes it, would stop the
@@ -22,7 +29,7 @@
 // lengths that the layout makes.
 int dokp::cmToTenths(const char* text)
 {
-    std::string s = text ? text : "";
+    std::string s = dokp::itemNumberText(text);
     for (char& c : s)
         if (c == ',')
             c = '.';
@@ -437,7 +444,7 @@ void DokpStampaDocDialog::ReadValues()
         m_bRange = 1;
     m_bIndex = m_ctl.index ? 1 : 0;
     m_bCollate = m_ctl.collate ? 1 : 0;
-    m_nCopies = std::atoi(m_ctl.copies.c_str());
+    m_nCopies = static_cast<int>(std::atol(dokp::itemNumberText(m_ctl.copies.c_str()).c_str()));
     m_printerName = m_nSelected >= 0 && m_nSelected < static_cast<int>(m_printers.size())
                         ? m_printers[static_cast<size_t>(m_nSelected)].c_str()
                         : nullptr;

@@ -16,9 +16,11 @@
 #include <vector>
 
 namespace dokp {
+// The part of an edit's text that a dialog reads a number from: its first 39 characters.
+std::string itemNumberText(const char* text);
 // Centimetres as typed (a point or a comma as decimal separator) to 0.1 mm, truncated
 // towards zero: "29.7" gives 2969. Text that is no number, or a length beyond
-// MaxPageLength either way, reads as 0.
+// MaxPageLength either way, reads as 0. The number is read from itemNumberText.
 int cmToTenths(const char* text);
 // 0.1 mm as centimetres with 5 significant digits, decimal point: 2969 gives "29.69".
 std::string tenthsToCm(int tenths);

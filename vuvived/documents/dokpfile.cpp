@@ -253,6 +253,12 @@ bool Dokpkvr::Load(CDevice* device)
     if (version >= 6) {
         headerHeight = static_cast<int32_t>(r.get<unsigned int>());
         footerHeight = static_cast<int32_t>(r.get<unsigned int>());
+        // The header and footer bands are placed from the page's lengths (the top margin
+        // less the header height, the body bottom plus the footer height): their heights
+        // lie within the same few metres, or those sums overflow.
+        for (int32_t v : {headerHeight, footerHeight})
+            if (r.ok && (v < -dokp::MaxPageLength || v > dokp::MaxPageLength))
+                r.ok = false;
     }
     bool backgroundRead = false;
     auto background = std::make_unique<NewCBitmapkvr>();

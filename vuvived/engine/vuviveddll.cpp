@@ -776,6 +776,8 @@ bool caricaDati(VuvivedDll& e, const CellInfo* data, int count)
         }
         return true;
     }
+    // A negative count is refused (not analysed): taken as the in-data's count, it would
+    // make the copy of the samples run far beyond the storage (a crash).
     if (count < 0)
         return false;
     // The given samples, as many as the in-data's storage holds when it cannot grow to

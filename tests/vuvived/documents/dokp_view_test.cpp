@@ -169,6 +169,8 @@ TEST(DokpPageSettings, Conversions)
     EXPECT_EQ(dokp::cmToTenths("-1000"), -100000);
     EXPECT_EQ(dokp::cmToTenths("1000.01"), 0);
     EXPECT_EQ(dokp::cmToTenths("-1000.01"), 0);
+    EXPECT_EQ(dokp::cmToTenths((std::string(37, '0') + "21").c_str()), 2100);  // 39 characters
+    EXPECT_EQ(dokp::cmToTenths((std::string(38, '0') + "21").c_str()), 200);   // the 40th not read
     EXPECT_EQ(dokp::tenthsToCm(2969), "29.69");
     EXPECT_EQ(dokp::tenthsToCm(2100), "21");
     EXPECT_EQ(dokp::tenthsToCm(123456), "1234.6");
@@ -268,6 +270,9 @@ TEST(DokpPrintDialog, ValuesAndJob)
     EXPECT_EQ(job.flags & 0x10, 0x10);
     EXPECT_STREQ(job.range.c_str(), "4");
     EXPECT_EQ(job.copies, 3);
+    dlg.m_ctl.copies = (std::string(38, '0') + "25").c_str();  // a number read from 39 characters
+    dlg.ReadValues();
+    EXPECT_EQ(dlg.m_nCopies, 2);
     DokpStampaDocDialog none;
     none.OnInitDialog({});
     none.m_ctl.all = false;
