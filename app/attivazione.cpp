@@ -279,8 +279,9 @@ void TFORMINIZIALE::FormActivate()
             FLAG_PESE_ESTERNE = f.peseEsterne;
         if (cypress)
             applicaFlagScheda(*cypress, f);
-        // Board parameters of the plant; a store that cannot be read or a stored value
-        // that does not convert is shown, and the client keeps the values it had.
+        // Board parameters of the plant. A store that cannot be read (the client keeps the
+        // values it had) or a stored value that does not convert (the values before it are
+        // set, the rest stay) is shown, in place of the error reaching the default report.
         if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); cypress && !tipo.isEmpty()) {
             QString errore;
             if (!importaParametri(tipo, &errore))

@@ -221,11 +221,9 @@ void TFORMINIZIALE::SERVICEClick()
 
 void TFORMINIZIALE::USCITASERVICEClick()
 {
-    // Also from the controls menu (ESC, F4): one menu on screen, the one the keys act on.
-    // Left showing, the controls menu would stay beside the main one with buttons whose
-    // keys now act on other commands.
+    // From the controls menu (ESC) the controls menu stays beside the main one; the keys act
+    // on the main menu (keyPressEvent).
     Panel2->setVisible(false);
-    Panel3->setVisible(false);
     Panel1->setVisible(true);
     Visualizza_Titolo_menu();
 }

@@ -123,11 +123,13 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // A function key presses the button on show that names it: the service menu's F1 to F5
-    // are its commands' keys, and the controls menu's captions name keys of its own, which
-    // that menu answers (its digits and ESC stay those of the service menu). F6 and F7 are
-    // left unbound (see the service menu's buttons).
-    if (platform::FunctionKeys::pressButtonNaming(this, *event)) {
+    // A function key presses the button that names it in the menu the keys act on: the main
+    // menu while it is shown (also with the controls menu left beside it), else the service
+    // menu, else the controls menu, whose captions name keys of its own that it answers (its
+    // digits and ESC stay those of the service menu). F6 and F7 are left unbound (see the
+    // service menu's buttons).
+    QWidget* const menu = !Panel1->isHidden() ? Panel1 : !Panel2->isHidden() ? Panel2 : Panel3;
+    if (platform::FunctionKeys::pressButtonNaming(menu, *event)) {
         event->accept();
         return;
     }

@@ -509,7 +509,8 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 }
 
 // The calibration form decides and stores the resolution by the one rule of every form
-// and run that reads the bench board's version (the table of cases they share).
+// and run that reads the bench board's version (the table of cases they share), and a
+// "TRU rev5" board of any model as well.
 TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
 {
     for (const CasoNumeroBit& k : kCasiNumeroBit) {
@@ -523,9 +524,11 @@ TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
         c->NUMEROBIT = k.prima;
         TFORMTARATURAPIASTRE form(p, s);
         form.FormActivate();
-        EXPECT_EQ(c->NUMEROBIT, k.atteso);
+        const int atteso = k.attesoTaratura ? k.attesoTaratura : k.atteso;
+        const char* scritta = k.attesoTaratura ? k.scrittaTaratura : k.scritta;
+        EXPECT_EQ(c->NUMEROBIT, atteso);
         EXPECT_EQ(s.scritture.filter(QStringLiteral("NUMEROBIT")),
-                  k.scritta ? QStringList{QString::fromLatin1(k.scritta)} : QStringList{});
+                  scritta ? QStringList{QString::fromLatin1(scritta)} : QStringList{});
     }
 }
 
