@@ -374,6 +374,51 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
     EXPECT_EQ(log("error.log"), errori);
 }
 
+// A box of the plate-board panel that holds no whole number (left empty, a word, a
+// number with a unit) is refused as its conversion refuses it: the conversion's message,
+// and nothing goes to any board (no reference of 0 N written, no address given to board 0).
+TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    form.EDINDVUVIVED->setValue(1);
+    struct Caso {
+        QPushButton* pulsante;
+        QLineEdit* casella;
+        const char* testo;
+    };
+    const Caso casi[] = {
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, ""},
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, "500kg"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, "abc"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, "  "},
+        {form.BTNINVIAINDIRIZZO, form.EDVECCHIOIND, ""},
+        {form.BTNINVIAINDIRIZZO, form.EDNUOVOIND, ""},
+        {form.BTNINVIAINDIRIZZO, form.EDNUOVOIND, "5 "},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.casella->objectName().toStdString() + " \"" + k.testo + "\"");
+        // The other boxes hold good values.
+        form.EDSCRIVIPESO->setText(QStringLiteral("500"));
+        form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
+        form.EDVECCHIOIND->setText(QStringLiteral("2"));
+        form.EDNUOVOIND->setText(QStringLiteral("5"));
+        k.casella->setText(QString::fromLatin1(k.testo));
+        ASSERT_TRUE(k.pulsante->isEnabled());
+        platform::DialogScript dialoghi;
+        const qsizetype prima = boards.requests().size();
+        k.pulsante->click();
+        EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("'%1' is not a valid integer value").arg(k.testo)});
+        EXPECT_EQ(boards.requests().size(), prima);
+    }
+    EXPECT_EQ(boards.address(2), 2);
+}
+
 // The plate-board panel's commands pressed while the plate reading's request waits for
 // its board's reply, by a board that takes them and by one that refuses them: each shows
 // the board's own answer to it (the command goes out once that request has returned, never
