@@ -161,6 +161,9 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // Their matching makes one pass whatever the tables' lengths (false: only while both
+    // tables have a point after the current one).
+    virtual bool interpolazione4wdAlmenoUnPasso() const { return false; }
     // The words before the reason of a failed four-wheel-drive imbalance in errori.log.
     virtual QString prefissoErroreDissimetria4wd() const { return QStringLiteral("Primo ciclo:"); }
     // The rules of the braking run that an edition sets otherwise.

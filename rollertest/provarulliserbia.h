@@ -148,6 +148,7 @@ public:
     // Esc during a step ends the test at once: the form closes when the run returns.
     bool ripetizioneDopoEsc() const override { return false; }
     int capacitaTabella4wd() const override { return 2000; }
+    bool interpolazione4wdAlmenoUnPasso() const override { return true; }
     QString prefissoErroreDissimetria4wd() const override { return QStringLiteral("CALCOLO_DISSIMETRIA_4WD:"); }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.
