@@ -1538,9 +1538,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     consenso();
 
     bool risultato = false;
-    int tentativo = 0;
     while (PROVAPFRATTIVA && !inChiusura()) {
-        ++tentativo;
         // Countdown and start command.
         const qint64 t = clk().nowMs();
         bool accettato = false;
@@ -1620,7 +1618,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
                                                   QString());
                     } else {
-                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1644,7 +1642,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
-                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
@@ -1695,7 +1693,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             inviaSlittamento(
                                 QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
                     } else {
-                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false, tentativo)));
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),

@@ -238,8 +238,8 @@ public:
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
     // The number a failed start of the left motor (or of both) or of the right one is
-    // logged with: here the attempt of this motor start.
-    virtual int partenzaFallita(bool /*sinistro*/, int tentativo) { return tentativo; }
+    // logged with: here always 1.
+    virtual int partenzaFallita(bool /*sinistro*/) { return 1; }
     // The slip limit sent to the board after the start of both motors.
     virtual int slittamentoInviato() const;
     // The start of both motors (four-wheel drive, quadricycle) sends the slip limit only

@@ -114,7 +114,7 @@ public:
     bool ripartenzaDalConsenso() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous
     // start on the left count), whatever motor start of the step they failed in.
-    int partenzaFallita(bool sinistro, int) override
+    int partenzaFallita(bool sinistro) override
     {
         return sinistro ? ++nTentativiPartenzaMotoreSX : ++nTentativiPartenzaMotoreDX;
     }
