@@ -593,6 +593,23 @@ public:
     virtual void datiReferto(TDATIREFERTO& dati);
 
 protected:
+    // While one lives, Esc and a key that answers the run's question also end the board
+    // client's wait in progress (its stop flag): a board that does not answer holds the key
+    // up no longer than the press.
+    class TLETTURAINTERROMPIBILE {
+    public:
+        explicit TLETTURAINTERROMPIBILE(TPROVARULLIBASE& p) : prova(p)
+        {
+            prova.m_escFermaScheda = prova.m_rispostaFermaScheda = true;
+        }
+        ~TLETTURAINTERROMPIBILE() { prova.m_escFermaScheda = prova.m_rispostaFermaScheda = false; }
+        TLETTURAINTERROMPIBILE(const TLETTURAINTERROMPIBILE&) = delete;
+        TLETTURAINTERROMPIBILE& operator=(const TLETTURAINTERROMPIBILE&) = delete;
+
+    private:
+        TPROVARULLIBASE& prova;
+    };
+
     // ---- the view, set only where something changes ----
     // A loop repeats its prompts, captions and gauges every cycle; the view gets a value
     // only when it differs from what the run last gave it. Showing or hiding a panel, or
@@ -736,5 +753,8 @@ private:
     bool m_fineSenzaRipetizione = false;
     // Esc also ends the board client's own wait (its stop flag) while this is set.
     bool m_escFermaScheda = false;
+    // So does a key that answers the run's question, while this is set.
+    bool m_rispostaFermaScheda = false;
+    void rispostaFermaScheda();
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };

@@ -137,8 +137,6 @@ public:
     bool nonValidaInPrimoPiano() const override { return true; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.
     void frenataNonValida(int V) override;
-    // F4 on a drift result: the test ends.
-    void fineProvaDaDeriva();
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     // "PROVA INTERROTTA" asks F1 (repeat) or F4 (end) as a question: F4 ends the run, whose
@@ -210,6 +208,11 @@ public:
     int confermaRisultato();
     // The drift summary before the brake test: until F1 or F3 (F4 ends the test).
     void riepilogoDeriva();
+    // The drift plate at rest, read until it answers: a plate that does not answer one read
+    // (the board's sends and waits) is said to the operator, who may leave the drift test
+    // (F3) or end the test (F4) while it is read again.
+    enum class TRIPOSODERIVA { Letto, Lasciato, Fine };
+    TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
     // The step charts F2 showed over a result, taken away with it.
     void chiudiGraficiPasso();
 
