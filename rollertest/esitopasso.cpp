@@ -307,6 +307,7 @@ TPASSO TPROVARULLIBASE::passoCalcoli()
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
     p.prefissoErrore4wd = prefissoErroreDissimetria4wd();
+    p.almenoUnPasso4wd = interpolazione4wdAlmenoUnPasso();
     p.curvaOrdinaria = curvaOrdinaria();
     p.pedaleAlPiccoDestro4wd = pedale4wdAlPiccoDestro();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };

@@ -445,7 +445,7 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
         try {
             const TTABELLAPUNTI a = ordina_letturafreno(m_copia, k, true, i4wdsx, m_copia.indiceLettureSX(k), capacita4wd);
             const TTABELLAPUNTI b = ordina_letturafreno(m_copia, k, false, i4wddx, m_copia.indiceLettureDX(k), capacita4wd);
-            interpolazione_freno(a, b, intsx, intdx, capacita4wd);
+            interpolazione_freno(a, b, intsx, intdx, capacita4wd, almenoUnPasso4wd);
             massimo = estrai_valoremax_dissimetria(intsx, intdx, maxFrenoSX, maxFrenoDX, PROVAINCORSO, traccia);
         } catch (const std::exception& e) {
             traccia.sempre(QStringLiteral("errori.log"), QStringLiteral("Primo ciclo:") + QString::fromLocal8Bit(e.what()));
@@ -747,6 +747,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.SOGLIADISSSERVIZIO = programma.SOGLIADISSSERVIZIO;
     c.SOGLIADISSFRENOSTAZ = programma.SOGLIADISSFRENOSTAZ;
     c.capacita4wd = capacitaTabella4wd();
+    c.almenoUnPasso4wd = interpolazione4wdAlmenoUnPasso();
     c.tracceDueRuote = tracceGraficoDueRuote();
     c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
     c.tempoCurvaSinistra = asseTempoCurvaSinistra();

@@ -123,6 +123,8 @@ public:
     int SOGLIADISSFRENOSTAZ = 0;
     // Points of the four-wheel-drive comparison tables of the imbalance chart.
     int capacita4wd = PUNTIMAXTABELLA;
+    // Their matching makes one pass whatever the tables' lengths (interpolazione_freno).
+    bool almenoUnPasso4wd = false;
     // The braking log gets the samples of a two-sided force chart.
     bool tracceDueRuote = true;
     // The imbalance chart of a two-sided run smooths both curves (two passes, the result

@@ -449,8 +449,15 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
     }
 }
 
+void TPROVARULLIBASE::rispostaFermaScheda()
+{
+    if (m_rispostaFermaScheda && FLAG_ATTESA_RISPOSTA && cypress)
+        cypress->stopFlag = true;
+}
+
 void TPROVARULLIBASE::PULSANTE1Click()
 {
+    rispostaFermaScheda();
     // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
     // (their waits let the keys through) ran the whole test again nested in that delivery,
     // clearing the results and the plan it was still writing, signing and delivering (and
@@ -462,6 +469,7 @@ void TPROVARULLIBASE::PULSANTE1Click()
 
 void TPROVARULLIBASE::PULSANTE2Click()
 {
+    rispostaFermaScheda();
     // Mends a fault: an F2 or F4 pressed while the one before it archives or delivers the
     // test (its waits let the keys through) ran nested in it, over the same files and data;
     // it now does nothing (TCONSEGNA::inCorso).
@@ -475,6 +483,7 @@ void TPROVARULLIBASE::PULSANTE2Click()
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
+    rispostaFermaScheda();
     // As F1 (above): F3 pressed during a delivery (its key reaches here even while the print
     // button is off) rewrote the brake-test file under it and printed nested in it.
     if (consegnaInCorso())
@@ -487,6 +496,7 @@ void TPROVARULLIBASE::PULSANTE3Click()
 
 void TPROVARULLIBASE::PULSANTE4Click()
 {
+    rispostaFermaScheda();
     // As F2 (above): F4 would end the test and close the form under the running delivery.
     if (consegnaInCorso())
         return;
@@ -1538,9 +1548,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     consenso();
 
     bool risultato = false;
-    int tentativo = 0;
     while (PROVAPFRATTIVA && !inChiusura()) {
-        ++tentativo;
         // Countdown and start command.
         const qint64 t = clk().nowMs();
         bool accettato = false;
@@ -1620,7 +1628,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
                                                   QString());
                     } else {
-                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1644,7 +1652,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
-                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
@@ -1695,7 +1703,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             inviaSlittamento(
                                 QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
                     } else {
-                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false, tentativo)));
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),

@@ -161,6 +161,9 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // Their matching makes one pass whatever the tables' lengths (false: only while both
+    // tables have a point after the current one).
+    virtual bool interpolazione4wdAlmenoUnPasso() const { return false; }
     // The words before the reason of a failed four-wheel-drive imbalance in errori.log.
     virtual QString prefissoErroreDissimetria4wd() const { return QStringLiteral("Primo ciclo:"); }
     // The rules of the braking run that an edition sets otherwise.
@@ -235,8 +238,8 @@ public:
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
     // The number a failed start of the left motor (or of both) or of the right one is
-    // logged with: here the attempt of this motor start.
-    virtual int partenzaFallita(bool /*sinistro*/, int tentativo) { return tentativo; }
+    // logged with: here always 1.
+    virtual int partenzaFallita(bool /*sinistro*/) { return 1; }
     // The slip limit sent to the board after the start of both motors.
     virtual int slittamentoInviato() const;
     // The start of both motors (four-wheel drive, quadricycle) sends the slip limit only
@@ -590,6 +593,23 @@ public:
     virtual void datiReferto(TDATIREFERTO& dati);
 
 protected:
+    // While one lives, Esc and a key that answers the run's question also end the board
+    // client's wait in progress (its stop flag): a board that does not answer holds the key
+    // up no longer than the press.
+    class TLETTURAINTERROMPIBILE {
+    public:
+        explicit TLETTURAINTERROMPIBILE(TPROVARULLIBASE& p) : prova(p)
+        {
+            prova.m_escFermaScheda = prova.m_rispostaFermaScheda = true;
+        }
+        ~TLETTURAINTERROMPIBILE() { prova.m_escFermaScheda = prova.m_rispostaFermaScheda = false; }
+        TLETTURAINTERROMPIBILE(const TLETTURAINTERROMPIBILE&) = delete;
+        TLETTURAINTERROMPIBILE& operator=(const TLETTURAINTERROMPIBILE&) = delete;
+
+    private:
+        TPROVARULLIBASE& prova;
+    };
+
     // ---- the view, set only where something changes ----
     // A loop repeats its prompts, captions and gauges every cycle; the view gets a value
     // only when it differs from what the run last gave it. Showing or hiding a panel, or
@@ -733,5 +753,8 @@ private:
     bool m_fineSenzaRipetizione = false;
     // Esc also ends the board client's own wait (its stop flag) while this is set.
     bool m_escFermaScheda = false;
+    // So does a key that answers the run's question, while this is set.
+    bool m_rispostaFermaScheda = false;
+    void rispostaFermaScheda();
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };

@@ -114,7 +114,7 @@ public:
     bool ripartenzaDalConsenso() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous
     // start on the left count), whatever motor start of the step they failed in.
-    int partenzaFallita(bool sinistro, int) override
+    int partenzaFallita(bool sinistro) override
     {
         return sinistro ? ++nTentativiPartenzaMotoreSX : ++nTentativiPartenzaMotoreDX;
     }
@@ -137,8 +137,6 @@ public:
     bool nonValidaInPrimoPiano() const override { return true; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.
     void frenataNonValida(int V) override;
-    // F4 on a drift result: the test ends.
-    void fineProvaDaDeriva();
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     // "PROVA INTERROTTA" asks F1 (repeat) or F4 (end) as a question: F4 ends the run, whose
@@ -148,6 +146,7 @@ public:
     // Esc during a step ends the test at once: the form closes when the run returns.
     bool ripetizioneDopoEsc() const override { return false; }
     int capacitaTabella4wd() const override { return 2000; }
+    bool interpolazione4wdAlmenoUnPasso() const override { return true; }
     QString prefissoErroreDissimetria4wd() const override { return QStringLiteral("CALCOLO_DISSIMETRIA_4WD:"); }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.
@@ -209,6 +208,11 @@ public:
     int confermaRisultato();
     // The drift summary before the brake test: until F1 or F3 (F4 ends the test).
     void riepilogoDeriva();
+    // The drift plate at rest, read until it answers: a plate that does not answer one read
+    // (the board's sends and waits) is said to the operator, who may leave the drift test
+    // (F3) or end the test (F4) while it is read again.
+    enum class TRIPOSODERIVA { Letto, Lasciato, Fine };
+    TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
     // The step charts F2 showed over a result, taken away with it.
     void chiudiGraficiPasso();
 

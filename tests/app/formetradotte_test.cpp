@@ -28,6 +28,7 @@
 #include "stato/programma.h"
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
+#include "rollertest/esito.h"
 #include "service/formcalibrazionepiastre.h"
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
@@ -484,6 +485,80 @@ TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShow
               "");
     form->close();
     QCoreApplication::processEvents();
+}
+
+// The step summary's captions of the base and the Serbian roller test forms, each opened
+// with the main form's services as a roller test opens it: the rows of LANGUAGE reach each
+// form's own captions (the service efficiency, the combined parking efficiency, the command
+// forces), and a service step's summary as the run paints it keeps them translated.
+TEST(FormeTradotte, TheStepSummaryCaptionsOfEachRollerFormReachTheTranslation)
+{
+    struct Edizione {
+        int paese;
+        const char* form;
+        std::vector<std::pair<const char*, const char*>> didascalie;   // label, Italian caption
+    };
+    const Edizione edizioni[] = {
+        {0, "FORMPROVARULLIBASE",
+         {{"RIEPILOGO_EFFICIENZA", "EFFICIENZA SERVIZIO:"},
+          {"RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB", "EFFICIENZA STAZ. COMBINAZIONE:"},
+          {"SFORZO1LABEL", "PEDALE"},
+          {"SFORZO2LABEL", "LEVA"}}},
+        {2, "FORMPROVARULLI",
+         {{"RIEPILOGO_EFFICIENZA", "EFFICIENZA FRENO SERVIZIO:"},
+          {"RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB", "EFF.STAZ. COMB.:"},
+          {"SFORZO1LABEL", "SFORZO 1"},
+          {"SFORZO2LABEL", "SFORZO 2"}}},
+    };
+    for (const Edizione& e : edizioni) {
+        SCOPED_TRACE(e.form);
+        std::vector<VoceLingua> voci;
+        for (const auto& [etichetta, italiano] : e.didascalie)
+            voci.push_back({e.form, etichetta, "Caption", italiano});
+        FormInInglese f(voci);
+        f.config({{"PAESE", e.paese}, {"TIPOPEDOMETRO", 1}});
+        const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, e.paese, false);
+        ASSERT_EQ(form->objectName(), e.form);
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // the window alone: showing it starts no run
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nonRaggiunte(form.get(), voci).join('\n').toStdString(), "");
+
+        // A service step of a one-axle car whose service brake the summary names no
+        // command for: its captions stay the form's.
+        VEICOLO& v = f.form.VEICOLOINESAME;
+        v.NUMASSI = 1;
+        v.NRUOTE = 4;
+        v.CATEGORIA = QStringLiteral("AUTO");
+        v.FRENOSERVIZIO = QString();
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        p.SettaggioTESTI();
+        p.PROVAINCORSO = p.PROVAPERASSE = 1;
+        p.latoDX = true;
+        TRISULTATIASSE& r = p.RISULTATIVEICOLO[std::size_t(p.elementoCorrente())];
+        r.FRENOSX = r.FRENODX = 2000;
+        r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = 4000;
+        TAVANZAMENTO a;
+        a.TIPOPEDOMETRO = 1;
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+        form->mostraRiepilogoPasso(p.esitoPassoCorrente(a));
+        QCoreApplication::processEvents();
+        for (const auto& [etichetta, italiano] : e.didascalie) {
+            if (QByteArray(etichetta) == "RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB")
+                continue;   // a parking line
+            auto* l = form->findChild<QLabel*>(QString::fromLatin1(etichetta));
+            ASSERT_TRUE(l) << etichetta;
+            EXPECT_TRUE(l->isVisibleTo(form.get())) << etichetta;
+            EXPECT_EQ(l->text(), segnato(QString::fromUtf8(italiano))) << etichetta;
+        }
+        EXPECT_EQ((testutil::testiTagliati(form.get()) + testutil::testiSovrapposti(form.get())).join('\n').toStdString(),
+                  "");
+        form->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 // The small windows of a test and of the main form, each opened as its opener opens it: the
