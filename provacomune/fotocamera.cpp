@@ -273,7 +273,8 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     if (QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
         erroreFoto = true;
         QFile::remove(cam.clk);
-    } else if (!QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
+    } else if (!QFileInfo::exists(cam.clk) && (!vuscito || attesaRispostaDopoUscita)) {
+        // A stopped test, or a vehicle gone, ends this wait at once.
         scriviTraccia(*this, QStringLiteral("Attesa presenza file fot"));
         const qint64 t0 = clk.nowMs();
         while (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito) {
