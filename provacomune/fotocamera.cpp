@@ -284,8 +284,8 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
             if ((clk.nowMs() - t0) / 1000 > 3)
                 break;
             clk.wait(100, [&] { return !attivo() || !rispostaPresente(cartellaCamera, protocollo).isEmpty(); });
-            // The vehicle may leave while the answer is awaited too: that is its own
-            // outcome, not a camera time-out.
+            // This wait also ends when the vehicle leaves: it is looked for on every pass,
+            // as in the wait for the request to be taken.
             vuscito = uscito();
         }
         if (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito)
