@@ -114,7 +114,7 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
     // ESC is read here, among the main form's own keys. Read from every key press of the
     // application, it would also step this menu back, or end the program from the main
     // menu, when the operator presses it in an open form (a test, a dialog) to leave that
-    // form alone.
+    // form alone: the program would end under the test, its results lost.
     if (key == Qt::Key_Escape) {
         if (!Panel1->isHidden())
             USCITA->click();
