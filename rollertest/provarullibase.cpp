@@ -515,11 +515,6 @@ void TPROVARULLIBASE::BTNPULSANT3Execute()
 
 void TPROVARULLIBASE::ESC()
 {
-    // The run stops before the motors' stop is sent. Mends a fault: the stop waits for the
-    // board's reply (some tens of milliseconds on a real line) while the window messages
-    // are pumped, and a run still marked active through that wait let the timers and keys
-    // handled in it act on a test the operator had already stopped.
-    PROVAPFRATTIVA = false;
     if (cypress) {
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
         if (m_escFermaScheda)
@@ -527,7 +522,7 @@ void TPROVARULLIBASE::ESC()
     }
     motoreSinistroInMovimento = false;
     motoreDestroInMovimento = false;
-    // Whatever ran in that wait, the run stays stopped.
+    // The run stops once the motors' stop is sent.
     PROVAPFRATTIVA = false;
     // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
     if (!m_chiusuraRichiesta) {
@@ -1188,11 +1183,6 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     if (!dueSchede()) {
         int passate = 0;
         for (;;) {
-            // Each pass is judged on its own zeroing. Mends a fault: a result left at "OK" by
-            // an earlier pass (whose zero values differed too much) made a later pass whose
-            // right cell failed count as a success, ending the passes and tracing the
-            // zeroing as done with a right zero that was never taken.
-            risultato = QStringLiteral("KO");
             passata(b1, 250);
             ++passate;
             const bool ancora = risultato != QLatin1String("OK") || (!moto && differenza() >= 1500);
@@ -1303,12 +1293,9 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
             bool letto = false;
             if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
                 letto = true;
-                // The countdown of a steady reading stops at 0. Mends a fault: counting the
-                // 8 s confirmation from 3, it showed the operator -1 to -5 seconds while the
-                // weight was still being confirmed.
-                const QString conto = valutazione
-                                          ? QString::number(std::max<qint64>(3 - (clk().nowMs() - t1) / 1000, 0))
-                                          : QString();
+                // The countdown of a steady reading goes on below 0 while the 8 s
+                // confirmation runs.
+                const QString conto = valutazione ? QString::number(3 - (clk().nowMs() - t1) / 1000) : QString();
                 if (!programma.PESE_SEPARATE) {
                     cypress->pesaturaRulli(b1);
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", conto);
@@ -1843,10 +1830,6 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (contatoreFault < limiteFault)
         return;
     cypress->fermaMotori(mot);
-    // The motors just stopped are flagged as stopped, as after a stopped wheel: the flags
-    // tell the truth to whatever reads them while the question is open (F1 clears them
-    // again, F4 and Esc end the test).
-    motoreSinistroInMovimento = motoreDestroInMovimento = false;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
                         QStringLiteral("F4 - USCITA"));
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"), QString());
