@@ -1220,7 +1220,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
         const quint8 s = cypress->statoInput;
         aggiornaPresenza((s & 2) != 0, (s & 1) != 0);
     };
-    bool dueSchede = false;
+    TATTESAVEICOLO attesa = TATTESAVEICOLO::RUOTASINGOLA;
     if (!autocarro() && !latoDX) {
         vista.mostraControlliDestri(false);
         while (ciclo()) {
@@ -1229,6 +1229,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     } else if (latoDX && (!autocarro() || programma.TIPOSCHEDA == 0)) {
+        attesa = TATTESAVEICOLO::UNASCHEDA;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         while (ciclo()) {
@@ -1237,7 +1238,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     } else {
-        dueSchede = true;
+        attesa = TATTESAVEICOLO::DUESCHEDE;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         // Mends a fault: this wait set the test running again, so an Esc that came just before
@@ -1257,10 +1258,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     }
-    // After the wait on one board the shapes show the reading that ended it, in every
-    // edition. Mends a fault: painted only before each reading, they would show a vehicle
-    // that has just arrived as absent until the motors start.
-    if (!dueSchede || ricoloraDopoAttesaDueSchede())
+    if (ricoloraDopoAttesa(attesa))
         coloraDaIngressi();
     if (regolaEspulsore())
         cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);

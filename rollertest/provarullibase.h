@@ -211,9 +211,12 @@ public:
     // The curve and result element of the current entry: its rows, fill indexes, time row,
     // result record and graph slot (the plan step in this edition).
     virtual int elementoCorrente() const;
-    // The presence shapes are painted once more from the board's last inputs after the
-    // wait of a two-board truck bench (false: they keep each board's own reading).
-    virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
+    // The waits for the vehicle on the rollers: a single-wheel axle, an axle with its right
+    // wheel on one board, a two-board truck bench.
+    enum class TATTESAVEICOLO { RUOTASINGOLA, UNASCHEDA, DUESCHEDE };
+    // The presence shapes are painted once more from the board's last inputs after that wait
+    // (false: they keep the reading painted during the wait).
+    virtual bool ricoloraDopoAttesa(TATTESAVEICOLO) const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
     // Each pass of the roll-out's waits brings the form to the front with the focus (a

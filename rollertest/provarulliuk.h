@@ -44,8 +44,9 @@ public:
     bool frenoSecondaSchedaDopoLaPrima() const override { return true; }
     bool nonValidaInPrimoPiano() const override { return false; }
     bool attesaInPrimoPiano() const override { return true; }
-    // After the wait of a two-board truck bench each shape keeps its own board's reading.
-    bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // The waits on one board paint the shapes once more; after the two-board wait each
+    // shape keeps its own board's reading.
+    bool ricoloraDopoAttesa(TATTESAVEICOLO attesa) const override { return attesa != TATTESAVEICOLO::DUESCHEDE; }
     // The camera request carries the second axle's service forces, element 3 (element 2 is
     // the first axle's parking braking, empty without that entry).
     int elementoForzeFoto() const override { return 3; }

@@ -1011,6 +1011,39 @@ TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
         EXPECT_EQ(d, QByteArray("15"));
 }
 
+TEST_F(ProvaUK, CarWaitPaintsThePresenceAgainByEdition)
+{
+    // Both wheels arrive together. The base and UK forms paint the shapes once more after
+    // the wait; the Serbian form keeps those painted before the reading that ended it.
+    struct Caso {
+        const char* nome;
+        int edizione;   // 0 base, 1 UK, 2 Serbian
+        std::pair<bool, bool> presenza;
+    };
+    const Caso casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {false, false}}, {"base", 0, {true, true}}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.edizione == 1)
+            nuovaUK();
+        else if (c.edizione == 2)
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        else
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.NRUOTE = 4;
+        collega();
+        board1.config().ingressi = QStringLiteral("ingressiAuto");
+        const qint64 arrivo = clk.nowMs() + 3000;
+        line.scenario().set(QStringLiteral("ingressiAuto"), benchsim::Curve{{0, 0}, {arrivo - 1, 0}, {arrivo, 3}});
+        prova->latoDX = true;
+        prova->AttesaVeicolo();
+        EXPECT_GE(clk.nowMs(), arrivo);
+        EXPECT_EQ(operatore.presenza, c.presenza);
+    }
+}
+
 TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)
 {
     // Each board sees the wheel of its own side only. After the wait the UK and Serbian
