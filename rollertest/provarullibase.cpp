@@ -1613,6 +1613,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                                                              : QStringLiteral("MOTORE SX NON AVVIATO"),
                                               QString());
                         fallito = true;
+                        // Without a choice after the failure the run stops here.
+                        if (!sceltaDopoPartenzaFallita())
+                            PROVAPFRATTIVA = false;
                     }
                 } else if (velRullinoSx > velMinima && velRullinoDx > velMinima) {
                     traccia(QStringLiteral("motori partiti"));
@@ -1692,6 +1695,12 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                 }
                 controlliPeriodici(false, true);
             }
+        } else if (!simultaneo && latoDX && !PROVAPFRATTIVA && motoreDestroDopoArresto() && !inChiusura()) {
+            // After a left start that failed (the run is then stopped) or was stopped, each of
+            // the right motor's loops makes its single pass: no command goes out (less than
+            // 150 ms have passed) and no motor is judged, only the bench is read.
+            controlliPeriodici(false, true);
+            controlliPeriodici(false, true);
         } else if (!simultaneo && !fallito && fatto && !latoDX) {
             risultato = motoreSinistroInMovimento;
             // The slip limit of an axle without a right wheel ("M": the left roller alone),

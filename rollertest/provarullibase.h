@@ -234,6 +234,9 @@ public:
     // After a failed motor start the operator may try again (F1) or leave (F4); without
     // the choice the run stops there.
     virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // The right motor's loops of a sequential start also follow a left start that failed or
+    // was stopped, each making a single pass (false: only a confirmed left start).
+    virtual bool motoreDestroDopoArresto() const { return false; }
     // That choice is asked again from the go-ahead (F3) rather than from the countdown, and
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
