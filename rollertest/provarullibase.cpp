@@ -201,9 +201,10 @@ int TPROVARULLIBASE::attendiRisposta()
     return valoreRisposta;
 }
 
-void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico)
+void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico, bool azzeraRisposta)
 {
-    valoreRisposta = 0;
+    if (azzeraRisposta)
+        valoreRisposta = 0;
     FLAG_ATTESA_RISPOSTA = true;
     const qint64 t = clk().nowMs();
     while (PROVAPFRATTIVA && FLAG_ATTESA_RISPOSTA && !inChiusura()) {

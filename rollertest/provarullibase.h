@@ -322,10 +322,10 @@ public:
     bool ciclo(const std::function<bool()>& fine = {});
     // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
     int attendiRisposta();
-    // Waits for an answer key (valoreRisposta cleared, FLAG_ATTESA_RISPOSTA set first) and,
-    // when `automatico`, no longer than until more than 3 whole seconds have passed;
-    // FLAG_ATTESA_RISPOSTA is clear on return.
-    void attendiRispostaOAvanzamento(bool automatico);
+    // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first, and valoreRisposta cleared
+    // when `azzeraRisposta`) and, when `automatico`, no longer than until more than 3 whole
+    // seconds have passed; FLAG_ATTESA_RISPOSTA is clear on return.
+    void attendiRispostaOAvanzamento(bool automatico, bool azzeraRisposta = true);
     bool inChiusura() const;
     // Esc (or the end of the test by a key) asked the form to close.
     bool chiusuraRichiesta() const { return m_chiusuraRichiesta; }
