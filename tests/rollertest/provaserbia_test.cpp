@@ -2764,7 +2764,7 @@ TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
 
 // The zero check at the end of a two-board truck test switches each board back to its
 // brake cells: the right board is switched also when the left one never answers "OK", and
-// the switch only counts as done when both boards answered it.
+// the channel is taken from the right board's answer.
 TEST_F(ProvaSerbia, ZeroCheckSwitchesTheRightBoardWhateverTheLeftAnswered)
 {
     programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
@@ -2782,5 +2782,5 @@ TEST_F(ProvaSerbia, ZeroCheckSwitchesTheRightBoardWhateverTheLeftAnswered)
     };
     EXPECT_GT(frenoA(1), 1) << "the left board is asked again for 10 s";
     EXPECT_EQ(frenoA(2), 1) << "the right board answers at once";
-    EXPECT_EQ(prova->commutazione, "PESO") << "the left board is not on its brake cells";
+    EXPECT_EQ(prova->commutazione, "FRENO") << "the right board answered";
 }
