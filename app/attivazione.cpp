@@ -154,8 +154,9 @@ void TFORMINIZIALE::FormCreate()
 
 bool TFORMINIZIALE::event(QEvent* e)
 {
-    // The first activation after the start-up; the later ones follow each command whose
-    // form has closed (the commands call FormActivate themselves).
+    // The first activation after the start-up; the later ones follow each command, and the
+    // command-line vehicle's entry form, once its form has closed (they call FormActivate
+    // themselves).
     if (e->type() == QEvent::WindowActivate)
         primaAttivazione();
     return QMainWindow::event(e);
@@ -369,12 +370,21 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
         return;
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
     // An exception while the vehicle is loaded or tested is logged; the test then has not
-    // ended, and the activations go on.
-    if (!apriInserimentoParametro(*this))
+    // ended, and the activations go on. The entry form, once shown and closed, gives the
+    // activation back to this form, as after every command: after the test it only logs,
+    // after an exception it prepares the vehicle's test again.
+    bool mostrato = false;
+    if (!apriInserimentoParametro(*this, &mostrato)) {
+        if (mostrato)
+            FormActivate();
         return;
+    }
     PROVATERMINATA = true;
-    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
+    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F")) {
         close();
+        return;
+    }
+    FormActivate();
 }
 
 // ---- keypad readings ----

@@ -221,9 +221,12 @@ void TFORMINIZIALE::SERVICEClick()
 
 void TFORMINIZIALE::USCITASERVICEClick()
 {
-    // From the controls menu (ESC) the controls menu stays beside the main one; the keys act
-    // on the main menu (keyPressEvent).
+    // Also from the controls menu (ESC, the digit 4): one menu on screen, the one the keys
+    // act on. Left showing, the controls menu would stay beside the main one, and its
+    // captions' keys would start other commands (F1 under "ADERENZA - (F1)" a brake test):
+    // a plainly wrong result.
     Panel2->setVisible(false);
+    Panel3->setVisible(false);
     Panel1->setVisible(true);
     Visualizza_Titolo_menu();
 }

@@ -114,7 +114,7 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
     // ESC is read here, among the main form's own keys. Read from every key press of the
     // application, it would also step this menu back, or end the program from the main
     // menu, when the operator presses it in an open form (a test, a dialog) to leave that
-    // form alone.
+    // form alone: the program would end under the test, its results lost.
     if (key == Qt::Key_Escape) {
         if (!Panel1->isHidden())
             USCITA->click();
@@ -123,11 +123,10 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // A function key presses the button that names it in the menu the keys act on: the main
-    // menu while it is shown (also with the controls menu left beside it), else the service
-    // menu, else the controls menu, whose captions name keys of its own that it answers (its
-    // digits and ESC stay those of the service menu). F6 and F7 are left unbound (see the
-    // service menu's buttons).
+    // A function key presses the button that names it in the menu on show: the main menu,
+    // the service menu, or the controls menu, whose captions name keys of its own that it
+    // answers (its digits and ESC stay those of the service menu). F6 and F7 are left
+    // unbound (see the service menu's buttons).
     QWidget* const menu = !Panel1->isHidden() ? Panel1 : !Panel2->isHidden() ? Panel2 : Panel3;
     if (platform::FunctionKeys::pressButtonNaming(menu, *event)) {
         event->accept();

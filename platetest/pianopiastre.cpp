@@ -144,7 +144,8 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p, int GRUPPOASSI1)
         r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
         r.DESCRIZIONE = QStringLiteral("SERVIZIO ") + gruppo;
         // The group that holds a parking axle makes its parking run, with the parking test
-        // or without it (the summaries and the files then leave its results out): group 1
+        // or without it (the final summaries and the layout-200 file then leave its results
+        // out; the layout-100 file, which files every parking axle, carries them): group 1
         // holds axles 1 to GRUPPOASSI1, group 2 the others. Judged by the digits "1" (group
         // 1) and "2" or "3" (group 2) whatever the groups, the parking brake of a 2+2 truck
         // on axle 2 was given to group 2's run, which records axles 3 and 4 only, and one on

@@ -1061,24 +1061,24 @@ void TPROVAPIASTRE::fotoTarga()
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
     // The plates are weighed again while the camera's answer is not there yet, and the
     // weighing is compared with the first only when neither met a silent board and the test
-    // was not stopped meanwhile (after a first weighing that met one, none is made: none
-    // could be compared with it). Mends a plainly wrong result: a board that sent nothing,
+    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing,
     // or the board client stopped by Esc, reads 0 kg for its plates, which differs from the
-    // first weighing by more than 300 and passed for a vehicle that left the plates: the
-    // run not regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as
-    // "Errata conduzione della prova freni", a finished test for the vehicle entry, with a
-    // vehicle that never moved. The camera ends the wait as it does without a weighing.
+    // first weighing by more than 300 (or, after a first weighing that met one, a sound
+    // weighing differs from it) and passed for a vehicle that left the plates: the run not
+    // regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as "Errata
+    // conduzione della prova freni", a finished test for the vehicle entry, with a vehicle
+    // that never moved. The camera ends the wait as it does without a weighing.
     proc.veicoloUscito = [&] {
-        if (!PROVAPFRATTIVA || !misuraPeso || riferimentoMuto
-            || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
+        if (!PROVAPFRATTIVA || !misuraPeso || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
             return false;
         bool muto = false;
         const double w = pesoStatico(muto);
-        return PROVAPFRATTIVA && !muto && std::abs(w - w0) > 300;
+        return PROVAPFRATTIVA && !muto && !riferimentoMuto && std::abs(w - w0) > 300;
     };
     proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;
+    proc.attesaRispostaDopoUscita = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
     // The answer is there: said before it is judged.

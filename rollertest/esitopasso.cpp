@@ -705,11 +705,8 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         QString r = commuta(b1, QString(), true);
         if (seconda && (r == QLatin1String("OK") || !frenoSecondaSchedaDopoLaPrima())) {
             pausa(100);
-            const QString destra = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
-            // Both boards are on their brake cells only when both said so: a first board that
-            // never switched is not taken as switched because the second one did.
-            if (r == QLatin1String("OK"))
-                r = destra;
+            // The channel is the one the last board answered.
+            r = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");

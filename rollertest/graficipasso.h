@@ -144,6 +144,9 @@ public:
     bool lineeRiferimentoMemorizzate = true;
 
     // ---- sinks ----
+    // The form's charts: the axis titles and legends a kind sets go on its step charts,
+    // whatever chart is drawn. None: on the chart drawn when it is that step chart.
+    std::array<TCURVEGRAFICO, NUMEROGRAFICIPASSO>* graficiForm = nullptr;
     std::function<QString(const QString&)> traduci;   // none: texts as given
     // Lines of the braking log (letturafrenata.log); none: not written.
     std::function<void(const QStringList& righe)> logFrenata;
@@ -163,6 +166,8 @@ public:
 private:
     QString tr(const QString& testo) const { return traduci ? traduci(testo) : testo; }
     void logIniziale(QStringList& righe) const;
+    // The form's step chart `quale` (see graficiForm), or none.
+    TCURVEGRAFICO* graficoPasso(TCURVEGRAFICO& disegnato, TGRAFICOPASSO quale) const;
     void tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringList& righe);
     void tipo1QuattroRuote(TCURVEGRAFICO& g);
     void tipo2(TCURVEGRAFICO& g);

@@ -8,6 +8,7 @@
 #include "rollertest/deriva.h"
 
 #include "instruments/connectscheda.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 
@@ -147,12 +148,15 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     derLinkClick();
     FLAG_RIEPILOGO_PARZIALE = false;
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
-    attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
-    // The summary leaves in every case, also when the test was stopped within the 3 s:
-    // left on screen, it would cover the form that closes or the next phase's panels.
-    NASCONDI_PULSANTI();
-    mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
-    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+    const qint64 t0 = platform::clock().nowMs();
+    attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE, false);
+    // The summary leaves on an answer (the last key's, also one given during the reading) or
+    // after 3 whole seconds; a test stopped earlier without one leaves it on screen.
+    if (valoreRisposta != 0 || (platform::clock().nowMs() - t0) / 1000 > 3) {
+        NASCONDI_PULSANTI();
+        mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+    }
 }
 
 TPROVARULLIBASE::TRIPOSODERIVA TPROVARULLIBASE::leggiRiposoDeriva(int& riposo)

@@ -214,9 +214,12 @@ public:
     // The curve and result element of the current entry: its rows, fill indexes, time row,
     // result record and graph slot (the plan step in this edition).
     virtual int elementoCorrente() const;
-    // The presence shapes are painted once more from the board's last inputs after the
-    // wait of a two-board truck bench (false: they keep each board's own reading).
-    virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
+    // The waits for the vehicle on the rollers: a single-wheel axle, an axle with its right
+    // wheel on one board, a two-board truck bench.
+    enum class TATTESAVEICOLO { RUOTASINGOLA, UNASCHEDA, DUESCHEDE };
+    // The presence shapes are painted once more from the board's last inputs after that wait
+    // (false: they keep the reading painted during the wait).
+    virtual bool ricoloraDopoAttesa(TATTESAVEICOLO) const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
     // Each pass of the roll-out's waits brings the form to the front with the focus (a
@@ -234,6 +237,9 @@ public:
     // After a failed motor start the operator may try again (F1) or leave (F4); without
     // the choice the run stops there.
     virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // The right motor's loops of a sequential start also follow a left start that failed or
+    // was stopped, each making a single pass (false: only a confirmed left start).
+    virtual bool motoreDestroDopoArresto() const { return false; }
     // That choice is asked again from the go-ahead (F3) rather than from the countdown, and
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
@@ -319,10 +325,10 @@ public:
     bool ciclo(const std::function<bool()>& fine = {});
     // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
     int attendiRisposta();
-    // Waits for an answer key (valoreRisposta cleared, FLAG_ATTESA_RISPOSTA set first) and,
-    // when `automatico`, no longer than until more than 3 whole seconds have passed;
-    // FLAG_ATTESA_RISPOSTA is clear on return.
-    void attendiRispostaOAvanzamento(bool automatico);
+    // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first, and valoreRisposta cleared
+    // when `azzeraRisposta`) and, when `automatico`, no longer than until more than 3 whole
+    // seconds have passed; FLAG_ATTESA_RISPOSTA is clear on return.
+    void attendiRispostaOAvanzamento(bool automatico, bool azzeraRisposta = true);
     bool inChiusura() const;
     // Esc (or the end of the test by a key) asked the form to close.
     bool chiusuraRichiesta() const { return m_chiusuraRichiesta; }

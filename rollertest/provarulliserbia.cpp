@@ -561,8 +561,10 @@ void TPROVARULLISERBIA::passoInterrotto()
         PROVAPFRATTIVA = PROVAATTIVA = false;
         return;
     }
-    // Only the right run has a left run before it on its axle: an interrupted left run is
-    // simply run again.
+    // The four-wheel-drive choice is offered only on the right run. Mends a fault: on an
+    // interrupted left run, "INTERO ASSE" would move the test cursor back onto the test
+    // before this axle's, and "LATO DX" would skip the left run, leaving the left wheel
+    // unmeasured; the left run is simply run again.
     if (programma.VEICOLOINESAME.VEICOLO4WD && PROVAPERASSE == 2)
         sceltaRipetizione4wd();
     NASCONDI_PULSANTI();
@@ -639,7 +641,8 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
     }
     // The run is active again for the phases that follow. Mends a fault: left cleared by a
     // repeated wheel, the idle-speed reading (which ends as soon as it is cleared) failed at
-    // once and the axle's braking was never made.
+    // once and the step's phases started over, weighing and testing both wheels' suspension
+    // again; with external scales (no weighing to set it) the axle's braking was never made.
     PROVAATTIVA = true;
 }
 

@@ -58,9 +58,12 @@ public:
 
     // ---- the steps ----
     void preparazionePesatura() override;
-    // After the wait of a two-board truck bench each shape keeps its own board's reading
-    // (the board's last inputs are the right board's, whose left bit is not the left wheel).
-    bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // Only the single-wheel wait paints the shapes once more; after the two-board wait each
+    // shape keeps its own board's reading.
+    bool ricoloraDopoAttesa(TATTESAVEICOLO attesa) const override
+    {
+        return attesa == TATTESAVEICOLO::RUOTASINGOLA;
+    }
     // The weighing leaves the panels as they are.
     bool pannelloTestiInPesatura() const override { return false; }
     // The roll-out between steps keeps the form in front while the keys may drive the

@@ -173,7 +173,9 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
     // "Chiudi" stops a running reading through its START/STOP button first (the roller
     // reading's, or the platform's on a plate bench); then the form closes. Inside a
-    // request's wait the board would refuse the button's work: the closing ends that wait.
+    // request's wait the closing ends that wait instead. Mends a false board error: there
+    // the board client refuses the button's switch of the inputs (a second request on the
+    // line would take the first one's reply), and the refusal is logged as a failed switch.
     connect(esciBtn, &QPushButton::clicked, this, [this] {
         if (!richiestaInCorso())
             fermaLetturaCon(m_modo == ModoTaratura::Rulli ? letturaCanaleRulliBtn : AVVIOSTOPMISURA);

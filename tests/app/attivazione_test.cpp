@@ -1,6 +1,7 @@
 // The main form's activation, its timers and the keypad readings, under the manual clock.
 #include "app/attivazione.h"
 #include "app/formdirveicoli.h"
+#include "app/forminserimento.h"
 #include "app/keypad.h"
 #include "formdb.h"
 #include "modali.h"
@@ -14,6 +15,8 @@
 #include <QLocalSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -359,6 +362,63 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     f.form.TITOLO->setText("x");
     f.form.FormActivate();
     EXPECT_EQ(f.form.TITOLO->text(), "x");
+}
+
+// The command-line vehicle's entry form, once closed, gives the activation back to the main
+// form, as every command's form does: after the test the activation only logs that it ran;
+// after an exception in the entry form (logged, the test not ended) it prepares the
+// vehicle's test again.
+TEST(Attivazione, CommandLineVehicleEntryFormClosedActivatesTheMainForm)
+{
+    struct Caso {
+        const char* nome;
+        bool eccezione;           // a handler of the entry form throws
+        QStringList dopo;         // the program log after the vehicle was loaded
+        bool provaTerminata;
+        bool timerDiNuovo;        // the entry form is to open again
+    } casi[] = {
+        {"entry form closed", false, {"FORMACTIVE."}, true, false},
+        {"exception in the entry form",
+         true,
+         {"guasto nel form", "FORMACTIVE.", "RICERCA AGGIORNAMENTO.", "RICERCA PARAMETRO.", "TROVATO PARAMETRO V42"},
+         false,
+         true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        FormConDb f;
+        f.datiCompleti();
+        f.config({{"PAESE", 3}});
+        f.form.argomentiProgramma = {"tarvisk", "V42"};
+        f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
+        f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
+        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/V42.cg", "[CARTEGRISE]\r\n0200=AB123CD\r\n0215=M1\r\n");
+        f.form.FormActivate();
+        ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());
+        QString targa = "-";
+        quandoModale<TFORMINSERIMENTO>([&targa, eccezione = c.eccezione](TFORMINSERIMENTO* w) {
+            targa = w->EDTARGA->text();
+            if (eccezione)
+                QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+            else
+                w->ANNULLABTN->click();
+        });
+        f.form.TimerINSERIMENTOTimer();
+        EXPECT_EQ(targa, "AB123CD");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QStringList dopo;
+        bool caricato = false;
+        for (const QString& r : logProgramma(f.home).split('\n')) {
+            const QString riga = r.section("; ", 1).trimmed();
+            if (caricato && !riga.isEmpty())
+                dopo << riga;
+            caricato = caricato || riga == "CARICAMENTO DATI TRAMITE PARAMETRO";
+        }
+        EXPECT_EQ(dopo, c.dopo);
+        EXPECT_EQ(f.form.PROVATERMINATA, c.provaTerminata);
+        EXPECT_EQ(f.form.TimerINSERIMENTO->isActive(), c.timerDiNuovo);
+        EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+    }
 }
 
 // USCITA ends the program with the plate library's engine released, when a plate test left

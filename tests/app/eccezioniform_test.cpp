@@ -212,6 +212,38 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
     }
 }
 
+// TEST UFFICIALE over an invalid VAT number opens the company data form; an exception of
+// that form is not logged: its message, then the error report, the form closed, and the
+// main form's activation runs once; the menu answers its keys.
+TEST(EccezioniForm, AnExceptionInTheCompanyDataFormOfAnOfficialTestIsReported)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.config({{"PARTITAIVA", "00743110158"}});
+    const CartellaCorrente corrente(f.home);
+    f.form.FormActivate();
+    f.dialogs.clear();
+    const qsizetype attivazioniPrima = righeLog(f.home + "/TARVISK.LOG").count("FORMACTIVE.");
+    QString aperta;
+    quandoModale<QDialog>([&aperta](QDialog* w) {
+        aperta = QString::fromLatin1(w->metaObject()->className());
+        QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+    });
+    QTest::keyClick(&f.form, Qt::Key_F2);
+
+    EXPECT_EQ(aperta, "TFORMDATIAZIENDALI");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(f.dialogs.texts(),
+              QStringList({"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde.", "guasto nel form"}));
+    ASSERT_EQ(f.dialogs.calls().size(), 2);
+    EXPECT_EQ(f.dialogs.calls()[1].icon, QMessageBox::Critical);
+    const QStringList righe = righeLog(f.home + "/TARVISK.LOG");
+    EXPECT_EQ(righe.filter("guasto"), QStringList{});
+    EXPECT_EQ(righe.count("FORMACTIVE.") - attivazioniPrima, 1);
+    QTest::keyClick(&f.form, Qt::Key_F3);
+    EXPECT_FALSE(f.form.Panel2->isHidden());
+}
+
 // The base roller test on the demonstration bench, opened by TEST FRENI through the vehicle
 // entry: an exception while the motors turn, from a handler of the test form or out of the
 // run itself. The motors stop on the wire, the test form closes, the vehicle entry logs the

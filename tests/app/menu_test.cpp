@@ -141,19 +141,19 @@ TEST(Menu, EscapeStepsBackThenEndsTheProgram)
     f.form.SERVICEClick();
     f.form.BTNCONTROLLIClick();
     QTest::keyClick(&f.form, Qt::Key_Escape);
-    // Back on the main menu; the controls menu stays beside it.
+    // Back on the main menu alone.
     EXPECT_FALSE(f.form.Panel1->isHidden());
     EXPECT_TRUE(f.form.Panel2->isHidden());
-    EXPECT_FALSE(f.form.Panel3->isHidden());
+    EXPECT_TRUE(f.form.Panel3->isHidden());
     EXPECT_EQ(f.form.TITOLO_MENU->text(), "Menu Principale");
     EXPECT_TRUE(f.form.isVisible());
     QTest::keyClick(&f.form, Qt::Key_Escape);
     EXPECT_FALSE(f.form.isVisible());
 }
 
-// With the controls menu left beside the main menu, every key acts on the main menu: the
+// Back from the controls menu with Esc, every key acts on the main menu: the
 // controls' buttons that name the same keys are never pressed.
-TEST(Menu, KeysBesideTheControlsMenuActOnTheMainMenu)
+TEST(Menu, KeysAfterLeavingTheControlsMenuActOnTheMainMenu)
 {
     struct Case {
         Qt::Key key;
@@ -170,7 +170,7 @@ TEST(Menu, KeysBesideTheControlsMenuActOnTheMainMenu)
         m.mostra(PannelloMenu::Controlli);
         QTest::keyClick(&m.form, Qt::Key_Escape);
         ASSERT_FALSE(m.form.Panel1->isHidden());
-        ASSERT_FALSE(m.form.Panel3->isHidden());
+        ASSERT_TRUE(m.form.Panel3->isHidden());
         m.form.testAsseRulli->setVisible(c.testLibero);
         std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
         for (QPushButton* b : m.form.findChildren<QPushButton*>())

@@ -50,6 +50,8 @@ protected:
         };
         mappa();
         servizi.suApplica = mappa;
+        // Each weighing traces the plates it weighs.
+        cypress.logFlag = true;
     }
 
     // The boards `s` silent from `daMs` (clock time) for `perMs`.
@@ -76,6 +78,14 @@ protected:
         boardDx.clearFaults();
     }
     quint64 m_fineSilenzio = 0;
+
+    // The weighings made while the camera was awaited: each traces the plates it weighs.
+    static int pesateInAttesa(const QString& log)
+    {
+        const qsizetype da = log.indexOf("Inzio attesa eliminazione file clk");
+        const qsizetype a = log.indexOf("Prova eseguita", da);
+        return da < 0 ? 0 : static_cast<int>(log.mid(da, a < 0 ? -1 : a - da).count("Vuvived 1 attiva"));
+    }
 
     // The car's four wheels from `t0`, on the plates until `partenza` (clock time).
     void ruote(qint64 t0, qint64 partenza)
@@ -213,6 +223,89 @@ TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
             EXPECT_GE(op.chiusure, 1);
         }
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "nothing is written before F4";
+        // While the camera keeps the request the plates are weighed again, also after a first
+        // weighing that met a silent board (that one is compared with none).
+        if (c.esito != Esito::Esc && (c.camera == Guasto::MaiPrende || c.presaDopoMs > 0)) {
+            EXPECT_GE(pesateInAttesa(log), 1) << log.toStdString();
+        }
+    }
+}
+
+// The camera takes the request in the very pass in which the car drives off the plates, or
+// the operator presses Esc: the wait for the camera ends on the car (or the Esc), and the
+// wait for its answer, the request being taken, is still begun and ended in the trace (it
+// ends at once).
+TEST_F(AttesaFotoPiastre, ARequestTakenAsTheWaitEndsStillAwaitsTheAnswer)
+{
+    struct CasoPresa {
+        const char* nome;
+        bool esc;                  // Esc, else the car drives off
+        const char* fineAttesa;    // the trace that ends the wait for the camera
+    };
+    const CasoPresa casi[] = {
+        {"the car drives off", false, "Uscita attesa per veicolo uscito"},
+        {"Esc", true, "Prova interrotta"},
+    };
+    for (const CasoPresa& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString cam = testutil::freshDir("attesafoto_presa_cam"), out = testutil::freshDir("attesafoto_presa_out");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = out;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        QFile::remove(home + "/error.log");
+        // The camera stand-in never takes a request: the test takes it, at the moment chosen.
+        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+        banco->camera.script.guasto = Guasto::MaiPrende;
+        OperatorePiastre op;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, op);
+        TPROVAPIASTRE* prova = p.get();
+        qint64 inizio = -1, richiesta = -1;
+        bool presa = false;
+        op.suTesto = [&](const QString& t1, const QString& t2, const QString& t3) {
+            if (t1 == "ESECUZIONE PROVA") {
+                inizio = clk.nowMs();
+                ruote(inizio, inizio + 200000);
+            }
+            if (t2 != "Acquisizione Targa in corso...")
+                return;
+            if (richiesta < 0) {
+                richiesta = clk.nowMs();
+                return;
+            }
+            // A pass of the wait begins (its dots): the request goes, and the car or the Esc
+            // with it.
+            if (!presa && t3 != " " && clk.nowMs() - richiesta >= 2000) {
+                presa = true;
+                EXPECT_TRUE(QFile::remove(cam + "/200123.CLK"));
+                if (c.esc)
+                    prova->ESC();
+                else
+                    ruote(inizio, clk.nowMs());
+            }
+        };
+        op.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[2] == "F3 - AVANTI")
+                clk.scheduleIn(300, [prova] { prova->PULSANTE3Click(); });
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [prova] { prova->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        banco.reset();
+
+        ASSERT_TRUE(presa) << op.testi.join("\n").toStdString();
+        const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+        qsizetype da = log.indexOf("Inzio attesa eliminazione file clk");
+        ASSERT_GE(da, 0) << log.toStdString();
+        for (const char* riga : {c.fineAttesa, "Attesa presenza file fot", "Fine Attesa presenza file fot"}) {
+            const qsizetype i = log.indexOf(QLatin1String(riga), da);
+            EXPECT_GT(i, da) << riga << "\n" << log.toStdString();
+            da = std::max(da, i);
+        }
+        // The outcome is the car's, or the Esc's: no camera time-out.
+        EXPECT_EQ(op.messaggi.contains("Veicolo uscito dalle piattaforma|Ripetere la prova?"), !c.esc)
+            << op.messaggi.join("\n").toStdString();
+        EXPECT_FALSE(op.messaggi.contains("ERRORE DI TIMEOUT|Si vuole ripetere il test?"));
     }
 }
 

@@ -837,6 +837,36 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
     }
 }
 
+// The drift summary leaves on a key or after 3 whole seconds: a test stopped before, with no
+// key pressed since the reading, leaves it on screen; a key pressed during the reading (F3
+// that ended it) still counts as the answer.
+TEST_F(SospensioniDerive, DriftSummaryStaysWhenTheTestStopsBeforeAnyAnswer)
+{
+    collega();
+    operatore.avantiDaSolo = false;
+    for (const bool f3 : {false, true}) {
+        SCOPED_TRACE(f3);
+        nuovaProva();
+        prova->PROVAPFRATTIVA = true;
+        operatore.pannelli.clear();
+        line.scenario().set(pesoAsse, 0);
+        piastraDeriva({{0, 0}});
+        if (!f3)
+            sullePeseTra(1000);
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (f3 && d[2] == QLatin1String("F3 - STOP"))
+                operatore.premiTra(1000, 3);
+            if (d[2] == QLatin1String("F3 - AVANTI"))
+                clk.scheduleIn(1000, [this] { prova->ESC(); });
+            return false;
+        };
+        prova->PROVA_DERIVA(1);
+        operatore.suPulsanti = nullptr;
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(operatore.visibile(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA), !f3);
+    }
+}
+
 // ---- the Serbian and UK panels ----
 
 namespace {

@@ -406,6 +406,45 @@ TEST_F(FormDiagnosi, LeRigheDiStatoSeguonoLAttivazione)
     EXPECT_TRUE(visto2.last().startsWith("Scheda centrale: ")) << visto2.last().toStdString();
 }
 
+// The weight page of a bench with a scale per side reads "PESO" until a side button is
+// pressed; from then on both pages' titles name the side read, whichever page's button
+// chose it.
+TEST_F(FormDiagnosi, IlTitoloDelPesoNominaIlLatoScelto)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    autoSuiRulli();
+    TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+    const auto titolo = [&form](const char* nome) { return form.findChild<QLabel*>(nome)->text(); };
+    QStringList visto;
+    // A key that comes during a reading cycle acts when the cycle ends, and a page is
+    // entered once its inputs are switched: each title is looked at a second later.
+    clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F8); });   // the weight page
+    clk.scheduleIn(4000, [&] {
+        visto << titolo("titoloLabel");
+        premi(form, Qt::Key_F7);   // the right side
+    });
+    clk.scheduleIn(5000, [&] {
+        visto << titolo("titoloLabel");
+        premi(form, Qt::Key_F5);   // the brake page
+    });
+    clk.scheduleIn(6000, [&] {
+        visto << titolo("titoloLabelFreno");
+        premi(form, Qt::Key_F6);   // the left side
+    });
+    clk.scheduleIn(7000, [&] {
+        visto << titolo("titoloLabelFreno");
+        premi(form, Qt::Key_F4);   // back to the weight page
+    });
+    clk.scheduleIn(8000, [&] {
+        visto << titolo("titoloLabel");
+        form.close();
+    });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(visto, (QStringList{"PESO", "PESO DESTRO", "FRENO DESTRO", "FRENO SINISTRO", "PESO SINISTRO"}));
+}
+
 // F11 toggles the double speed on every page, the menu's included (where it does not open
 // the slip test); a motor started with it on goes at double speed.
 TEST_F(FormDiagnosi, F11CambiaLaDoppiaVelocita)

@@ -668,6 +668,34 @@ TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
     EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
 }
 
+// The drawing shows the left and right plates of a bench with more than three plates, the
+// centre ones with six; a smaller bench has no plate drawn.
+TEST(FormTaraturaPiattaforma, ThePlatesDrawnFollowThePlateCount)
+{
+    struct Caso {
+        int piastre;
+        QList<int> disegnate;
+    };
+    const Caso casi[] = {{2, {}}, {3, {}}, {4, {1, 2, 3, 4}}, {6, {1, 2, 3, 4, 5, 6}}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.piastre);
+        TPROGRAMMA p;
+        p.TIPOPFR = 0;
+        p.TIPOSCHEDA = 1;
+        p.NUMPIASTRETOT = c.piastre;
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("piattaformapiastre"));
+        ServiziProva s;
+        TFORMTARATURAPIASTRE form(p, s);
+        form.FormActivate();
+        QList<int> disegnate;
+        for (int q = 1; q <= 6; ++q)
+            if (!form.pannelloPiastra[static_cast<std::size_t>(q)]->isHidden())
+                disegnate << q;
+        EXPECT_FALSE(form.PIATTAFORMA->isHidden());
+        EXPECT_EQ(disegnate, c.disegnate);
+    }
+}
+
 // F2 turns the platform to the brake channel on a plate bench; on a bench of another
 // kind F1 to F6 press nothing.
 TEST(FormTaraturaPiattaforma, TheModeKeysActOnAKnownBenchKindOnly)

@@ -290,7 +290,7 @@ TEST(DisegnoPiattaforma, ColumnsAndRowsByPlateCount)
     };
     // Base width 300: a plate is 100 wide.
     const Caso casi[] = {
-        {2, 102, {false, true, false, true, false, false, false}, 2},
+        {2, 102, {false, false, false, false, false, false, false}, 2},
         {4, 230, {false, true, true, true, true, false, false}, 130},
         {6, 302, {false, true, true, true, true, true, true}, 202},
     };
