@@ -1193,17 +1193,19 @@ protected:
             chiusa = true;
             return;
         }
-        if (copione.size() != mosseRimaste) {
+        if (copione.size() != mosseRimaste || storia.size() == 1) {
             mosseRimaste = copione.size();
             ultimaMossa = clk.nowMs();
             bloccato = false;
         }
-        // A script that waits two minutes of the bench for a screen that does not come fails,
-        // and the test is ended (Esc, then F4 on the step it leaves interrupted) rather than
-        // left running until the run's own limit of an hour.
-        if (!copione.empty() && !mossaInCorso && clk.nowMs() - ultimaMossa > 120000) {
+        // A script that waits two minutes of the bench for a screen that does not come, or
+        // for the form to close after its last move, fails, and the test is ended (Esc, then
+        // F4 on the screens it leaves) rather than left running until the run's own limit of
+        // an hour.
+        if (!mossaInCorso && clk.nowMs() - ultimaMossa > 120000) {
             if (!bloccato)
-                ADD_FAILURE() << "the script waits for " << copione.front().testo;
+                ADD_FAILURE() << (copione.empty() ? std::string("the form does not close after the script")
+                                                  : std::string("the script waits for ") + copione.front().testo);
             premi(bloccato ? Qt::Key_F4 : Qt::Key_Escape);
             bloccato = true;
             return;
@@ -1456,7 +1458,8 @@ TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
 // The base drift test on a drift plate that does not answer its rest read: said, with the
 // keys the base drift test has: F3 goes on without the reading (the drift summary, then the
 // weighing), F4 stops the test as it does during the reading (the step interrupted; F4
-// there ends the test), Esc too; F1 and F2 mean nothing there. Each
+// there ends the test), Esc too (no answer: the drift summary stays until F4 takes it
+// away); F1 and F2 mean nothing there. Each
 // key acts at once, the plate's read in progress given up. A plate that answers again while
 // the message shows takes the drift test on by itself, and one that misses fewer replies
 // than a read allows is never said: either way its readings are measured from its rest
@@ -1478,8 +1481,10 @@ TEST_F(DerivaCopione, TheBaseDriftTestSaysAPlateThatDoesNotAnswer)
         {"F3 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3}, {kPesatura, Qt::Key_F4}},
          true, true, false, 0},
         {"F4 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F4}, {kPassoInterrotto, Qt::Key_F4}}, true, false, true, 0},
-        {"Esc on the silent plate", -1, {{kPedanaMuta, Qt::Key_Escape}, {kPassoInterrotto, Qt::Key_F4}}, true, false, true,
-         0},
+        // Esc is no answer: the drift summary stays on the step Esc interrupted, until F4 takes
+        // it away for the final summary's keys, where F4 ends the test.
+        {"Esc on the silent plate", -1,
+         {{kPedanaMuta, Qt::Key_Escape}, {kPassoInterrotto, Qt::Key_F4}, {kTastiFinali, Qt::Key_F4}}, true, false, true, 0},
         {"F1 and F2 mean nothing, F3 goes on", -1,
          {{kPedanaMuta, Qt::Key_F1}, {kPedanaMuta, Qt::Key_F2}, {kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3},
           {kPesatura, Qt::Key_F4}},
