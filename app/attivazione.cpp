@@ -22,9 +22,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -217,6 +219,18 @@ void TFORMINIZIALE::FormActivate()
     // Before the start-up there is no program folder, and nothing to refresh.
     if (EXE_DIR.isEmpty())
         return;
+    // A menu command asked for meanwhile acts once the activation is over (comando).
+    ++m_attivazioniInCorso;
+    const auto fine = qScopeGuard([this] {
+        if (--m_attivazioniInCorso > 0 || !m_comandoRinviato)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const auto esegui = std::exchange(m_comandoRinviato, nullptr);
+            // Not for a program that is ending (an update started, USCITA meanwhile).
+            if (esegui && isVisible())
+                comando(esegui);
+        });
+    });
     ScriviLog(EXE_DIR, kLogProgramma, "FORMACTIVE.");
     if (PROVATERMINATA)
         return;

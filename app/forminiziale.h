@@ -251,6 +251,11 @@ private:
     bool m_primaAttivazione = false;
     // Queues the first activation once the start-up is done (once per form).
     void primaAttivazione();
+    // A menu command: run now, or kept for the end of the activation that is running
+    // (m_attivazioniInCorso, nested ones counted); the first one asked is kept.
+    void comando(void (TFORMINIZIALE::*esegui)());
+    int m_attivazioniInCorso = 0;
+    void (TFORMINIZIALE::*m_comandoRinviato)() = nullptr;
     bool m_libreriaAvviata = false;   // the plate library started in the program folder
 };
 
