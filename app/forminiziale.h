@@ -134,6 +134,10 @@ public:
     // the database could not be opened (the form is then closed).
     bool FormShow();
     bool startupDone() const { return m_startupDone; }
+    // The start-up is running (its translation and its dialogs let events through).
+    bool inAvvio() const { return m_inStartup; }
+    // The program is to end once the start-up is over (chiudiProgramma during it).
+    void chiudiDopoAvvio() { m_chiudiDopoAvvio = true; }
 
     // ---- menus ----
     void Visualizza_Titolo_menu();
@@ -238,6 +242,7 @@ private:
     QString m_erroreParametri;   // the last store failure logged by readEntryValue
     bool m_startupDone = false;
     bool m_inStartup = false;
+    bool m_chiudiDopoAvvio = false;
 
     void creaComandi();
     void funzioneNonDisponibile();
