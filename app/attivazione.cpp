@@ -385,8 +385,9 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
     // An exception while the vehicle is loaded or tested is logged; the test then has not
     // ended, and the activations go on. The entry form, once shown and closed, gives the
-    // activation back to this form, as after every command: after the test it only logs,
-    // after an exception it prepares the vehicle's test again.
+    // activation back to this form, as after every command, also when the program then
+    // ends: after the test it only logs, after an exception it prepares the vehicle's test
+    // again.
     bool mostrato = false;
     if (!apriInserimentoParametro(*this, &mostrato)) {
         if (mostrato)
@@ -394,11 +395,9 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
         return;
     }
     PROVATERMINATA = true;
-    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F")) {
-        close();
-        return;
-    }
     FormActivate();
+    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
+        close();
 }
 
 // ---- keypad readings ----

@@ -359,7 +359,19 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     f.form.TimerINSERIMENTOTimer();
     EXPECT_EQ(modali.classi, QStringList{"TFORMINSERIMENTO"});
     EXPECT_TRUE(f.form.PROVATERMINATA);
-    EXPECT_TRUE(logProgramma(f.home).contains("CARICAMENTO DATI TRAMITE PARAMETRO"));
+    // The entry form closed gives the activation back to the main form, which only logs,
+    // then the program ends.
+    const QStringList righe = logProgramma(f.home).split('\n');
+    const auto caricato = std::find_if(righe.begin(), righe.end(), [](const QString& r) {
+        return r.trimmed().endsWith("; CARICAMENTO DATI TRAMITE PARAMETRO");
+    });
+    ASSERT_NE(caricato, righe.end());
+    QStringList dopo;
+    for (auto it = caricato + 1; it != righe.end(); ++it)
+        if (!it->trimmed().isEmpty())
+            dopo << it->section("; ", 1).trimmed();
+    EXPECT_EQ(dopo.count("FORMACTIVE."), 1);
+    EXPECT_EQ(dopo.value(dopo.size() - 1), "FORMACTIVE.");
     EXPECT_FALSE(f.form.isVisible());
     // Afterwards an activation does nothing more.
     f.form.TITOLO->setText("x");
