@@ -194,8 +194,8 @@ void TFORMINIZIALE::Action5Execute()
 void TFORMINIZIALE::comando(void (TFORMINIZIALE::*esegui)())
 {
     // A command asked for while the main form's activation runs (its update check lets
-    // events through with the menu on screen: a click, or a key the wait form leaves to the
-    // menu) acts once the activation is over. Run at once, its form opened before the
+    // events through with the menu on screen: a click, or a key where the display leaves the
+    // menu active) acts once the activation is over. Run at once, its form opened before the
     // activation had set the model's board flags, the board parameters and the board's rate:
     // at the first start a test then drove the board at no rate, a plainly wrong result.
     if (m_attivazioniInCorso > 0) {
