@@ -22,9 +22,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -217,6 +219,18 @@ void TFORMINIZIALE::FormActivate()
     // Before the start-up there is no program folder, and nothing to refresh.
     if (EXE_DIR.isEmpty())
         return;
+    // A menu command asked for meanwhile acts once the activation is over (comando).
+    ++m_attivazioniInCorso;
+    const auto fine = qScopeGuard([this] {
+        if (--m_attivazioniInCorso > 0 || !m_comandoRinviato)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const auto esegui = std::exchange(m_comandoRinviato, nullptr);
+            // Not for a program that is ending (an update started, USCITA meanwhile).
+            if (esegui && isVisible())
+                comando(esegui);
+        });
+    });
     ScriviLog(EXE_DIR, kLogProgramma, "FORMACTIVE.");
     if (PROVATERMINATA)
         return;
@@ -371,8 +385,9 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
     // An exception while the vehicle is loaded or tested is logged; the test then has not
     // ended, and the activations go on. The entry form, once shown and closed, gives the
-    // activation back to this form, as after every command: after the test it only logs,
-    // after an exception it prepares the vehicle's test again.
+    // activation back to this form, as after every command, also when the program then
+    // ends: after the test it only logs, after an exception it prepares the vehicle's test
+    // again.
     bool mostrato = false;
     if (!apriInserimentoParametro(*this, &mostrato)) {
         if (mostrato)
@@ -380,11 +395,9 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
         return;
     }
     PROVATERMINATA = true;
-    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F")) {
-        close();
-        return;
-    }
     FormActivate();
+    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
+        close();
 }
 
 // ---- keypad readings ----

@@ -1,4 +1,5 @@
 #include "app/forminiziale.h"
+#include "app/chiusura.h"
 #include "reports/loghi.h"
 
 #include "store/dm.h"
@@ -193,6 +194,11 @@ void TFORMINIZIALE::showEvent(QShowEvent* event)
         // back to none (TEXTPERMIN 255): the captions of the menu on show are fitted again.
         for (QPushButton* b : findChildren<QPushButton*>())
             adattaCaratteriPulsanti(b);
+        // The program asked to end during the start-up ends now, without an activation.
+        if (m_chiudiDopoAvvio) {
+            QMetaObject::invokeMethod(this, [] { chiudiProgramma(); }, Qt::QueuedConnection);
+            return;
+        }
         // The first activation follows the start-up also where no window manager makes the
         // window active (a screen that shows only the program).
         primaAttivazione();

@@ -95,7 +95,7 @@ void TFORMINIZIALE::creaComandi()
         {LbButton5, &TFORMINIZIALE::LbButton5Click},
     };
     for (const auto& [button, slot] : clicks)
-        connect(button, &QPushButton::clicked, this, slot);
+        connect(button, &QPushButton::clicked, this, [this, esegui = slot] { comando(esegui); });
 
     for (QPushButton* b : findChildren<QPushButton*>())
         b->installEventFilter(this);
@@ -190,6 +190,21 @@ void TFORMINIZIALE::Action5Execute()
 }
 
 // ---- commands ----
+
+void TFORMINIZIALE::comando(void (TFORMINIZIALE::*esegui)())
+{
+    // A command asked for while the main form's activation runs (its update check lets
+    // events through with the menu on screen: a click, or a key where the display leaves the
+    // menu active) acts once the activation is over. Run at once, its form opened before the
+    // activation had set the model's board flags, the board parameters and the board's rate:
+    // at the first start a test then drove the board at no rate, a plainly wrong result.
+    if (m_attivazioniInCorso > 0) {
+        if (!m_comandoRinviato)
+            m_comandoRinviato = esegui;
+        return;
+    }
+    (this->*esegui)();
+}
 
 void TFORMINIZIALE::funzioneNonDisponibile()
 {

@@ -1,6 +1,7 @@
 // The start-up of the main form on a fresh or configured program folder.
 #include "store/database.h"
 #include "store/dm.h"
+#include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
@@ -10,6 +11,7 @@
 #include "app/moduloupdate.h"
 #include "testutil.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -240,6 +242,48 @@ TEST_F(Avvio, EventsRunWhileTheMainFormTranslatesItselfAndTheActivationFollows)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(attivazioni(), 1);
+}
+
+// The system asks the program to end (the call its signal handler makes) while the main
+// form translates itself during the start-up: the start-up ends whole with the form on
+// show, then the program closes its windows, the plate library released, and its event
+// loop ends, without an activation.
+TEST_F(Avvio, AnEndAskedDuringTheStartUpComesOnceTheStartUpIsOver)
+{
+    const QString home = testutil::freshDir("fineavvio");
+    prepare(home, {});
+    {
+        TDM d;
+        d.setDatabaseFolder(home + "/DATABASX");
+        ASSERT_TRUE(d.LANGUAGE.open());
+        QSqlQuery q(d.database());
+        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
+                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
+    }
+    bool durante = false;
+    QTimer::singleShot(0, [&] {
+        durante = form && !form->startupDone();
+        chiudiProgramma();
+    });
+    start();
+    ASSERT_TRUE(durante) << "the end was not asked during the start-up";
+    EXPECT_TRUE(form->isVisible());
+
+    // A bound on the wait: a program that does not end within it fails.
+    bool scaduto = false;
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&scaduto] {
+        scaduto = true;
+        QCoreApplication::exit(1);
+    });
+    guardia.start(10000);
+    const int rc = QApplication::exec();
+    guardia.stop();
+    EXPECT_FALSE(scaduto) << "the program did not end";
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("; FORMACTIVE."), 0);
 }
 
 TEST_F(Avvio, CountryFollowsTheLanguageOnABasePlant)
