@@ -326,7 +326,9 @@ void TCONSEGNA::archivia()
         }
         return;
     }
-    // The key is chosen first: the file names the link it is signed for.
+    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // result: written first, the file named the link an earlier test left, not the one it
+    // is signed and delivered under.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
@@ -494,7 +496,9 @@ void TCONSEGNA::protocollo200()
         return;
     const QString& w = imp.CARTELLALAVORO;
     primaDeiFile200();
-    // The key is chosen first: the file names the link it is signed for.
+    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // result: written first, the file named the link an earlier test left, not the one it
+    // is signed and delivered under.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(w))
         || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200(w), kNonSalvatoSos))

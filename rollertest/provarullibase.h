@@ -538,6 +538,13 @@ public:
     // The drift test of an axle as it drives over the plate towards the rollers.
     virtual void PROVA_DERIVA(int asse);
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
+    // The drift plate at rest, read until it answers: a plate that does not answer one read
+    // (the board's sends and waits) is said to the operator, whose F3 goes on without the
+    // drift reading and whose F4 leaves, each as the edition's drift test takes them, while
+    // the plate is read again. Letto: `riposo` holds the plate at rest; Lasciato: F3;
+    // Uscita: F4; Fine: the test stopped (Esc) or the program ends.
+    enum class TRIPOSODERIVA { Letto, Lasciato, Uscita, Fine };
+    TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
     // The drift summary (the "DER" link of the final summary).
     virtual void derLinkClick();
     // The drift summary is brought in front of the other panels.

@@ -215,7 +215,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     // axle would be measured from 0 instead of the plate's rest, a side slip the vehicle
     // does not have.
     int riposo = 0;
-    const TRIPOSODERIVA riposoLetto = leggiRiposoDeriva(riposo);
+    const TRIPOSODERIVA riposoLetto = riposoDerivaSerbia(riposo);
     if (riposoLetto == TRIPOSODERIVA::Fine) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
         return;
@@ -320,7 +320,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
             FLAG_RIPETI_PROVA = false;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ATTENDERE RISULTATI"), QString());
             attendi(1000);
-            const TRIPOSODERIVA nuovoRiposo = leggiRiposoDeriva(riposo);
+            const TRIPOSODERIVA nuovoRiposo = riposoDerivaSerbia(riposo);
             if (nuovoRiposo == TRIPOSODERIVA::Fine)
                 break;
             if (asse == 2)
@@ -357,56 +357,13 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     mostraPannello(P::RIEPILOGO_FINALE_DERIVA, false);
 }
 
-TPROVARULLISERBIA::TRIPOSODERIVA TPROVARULLISERBIA::leggiRiposoDeriva(int& riposo)
+TPROVARULLIBASE::TRIPOSODERIVA TPROVARULLISERBIA::riposoDerivaSerbia(int& riposo)
 {
-    const QString& mot = programma.INDIRIZZOMOTORI;
-    const TLETTURAINTERROMPIBILE interrompibile(*this);
-    const auto letto = [&] {
-        cypress->stopFlag = false;
-        const bool ok = cypress->leggiTensionePotenziometro(mot, riposo);
-        cypress->stopFlag = false;
-        if (ok)
-            traccia(QStringLiteral("Acquisito valore statico"));
-        return ok;
-    };
-    if (letto())
-        return TRIPOSODERIVA::Letto;
-    if (!ciclo())
-        return TRIPOSODERIVA::Fine;
-    // One read, with the board's own sends and waits, found no answer: the operator is told,
-    // and the plate is read again until it answers or a key says how to go on.
-    traccia(QStringLiteral("PROVA DERIVA: CONNESSIONE INTERROTTA"));
-    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"),
-                          QStringLiteral("PROVA DERIVA"));
-    VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
-    valoreRisposta = 0;
-    FLAG_ATTESA_RISPOSTA = true;
-    // F3 or F4 answered; F1 and F2 mean nothing here, and the question stays.
-    const auto risposto = [this] {
-        if (FLAG_ATTESA_RISPOSTA)
-            return false;
-        if (valoreRisposta == 3 || valoreRisposta == 4)
-            return true;
-        FLAG_ATTESA_RISPOSTA = true;
-        return false;
-    };
-    TRIPOSODERIVA esito = TRIPOSODERIVA::Fine;
-    while (ciclo() && !risposto()) {
-        const bool ok = letto();
-        if (risposto())
-            break;
-        if (ok) {
-            esito = TRIPOSODERIVA::Letto;
-            break;
-        }
-    }
-    if (!FLAG_ATTESA_RISPOSTA && valoreRisposta == 3)
-        esito = TRIPOSODERIVA::Lasciato;
-    FLAG_ATTESA_RISPOSTA = false;
-    NASCONDI_PULSANTI();
-    if (esito == TRIPOSODERIVA::Fine && valoreRisposta == 4 && PROVAPFRATTIVA)
-        PULSANTE4Click();
-    return esito;
+    const TRIPOSODERIVA esito = leggiRiposoDeriva(riposo);
+    if (esito != TRIPOSODERIVA::Uscita)
+        return esito;
+    PULSANTE4Click();
+    return TRIPOSODERIVA::Fine;
 }
 
 void TPROVARULLISERBIA::riepilogoDeriva()

@@ -211,11 +211,9 @@ public:
     int confermaRisultato();
     // The drift summary before the brake test: until F1 or F3 (F4 ends the test).
     void riepilogoDeriva();
-    // The drift plate at rest, read until it answers: a plate that does not answer one read
-    // (the board's sends and waits) is said to the operator, who may leave the drift test
-    // (F3) or end the test (F4) while it is read again.
-    enum class TRIPOSODERIVA { Letto, Lasciato, Fine };
-    TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
+    // The drift plate at rest (leggiRiposoDeriva): F3 on a plate that does not answer leaves
+    // the drift test, F4 ends the test through the F4 handler (Fine then).
+    TRIPOSODERIVA riposoDerivaSerbia(int& riposo);
     // The step charts F2 showed over a result, taken away with it.
     void chiudiGraficiPasso();
 

@@ -588,11 +588,15 @@ TEST_F(SospensioniDerive, DriftReferenceIsReadAgainUntilItIsRead)
 
 TEST_F(SospensioniDerive, EscWhileTheDriftReferenceIsUnreadStopsAndCloses)
 {
+    // The plate that does not answer is said, with its keys; the operator presses none of
+    // them.
     collega();
     board1.setFault('P', benchsim::BoardFault::silence());
     piastraDeriva({{0, 30}});
+    operatore.avantiDaSolo = false;
     operatore.premiTra(20000, 27);
     prova->PROVA_DERIVA(1);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|PROVA DERIVA"));
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(operatore.chiusure, 1);
     EXPECT_EQ(prova->deriva.derivaFinale[1], 0);

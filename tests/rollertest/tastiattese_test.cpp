@@ -1164,11 +1164,26 @@ protected:
         std::function<void()> azione = {};
     };
     std::deque<Mossa> copione;
-    ServiziConChiave chiave;
+    // The test's services, which keep the texts the run asked to have translated.
+    class ServiziTradotti : public ServiziConChiave {
+    public:
+        QStringList tradotti;
+        QString TRADUCI(const QString& testo) override
+        {
+            tradotti << testo;
+            return testo;
+        }
+    };
+    ServiziTradotti chiave;
     bool chiusa = false;
     bool mossaInCorso = false;
     // When the key of each move was pressed, in order.
     QList<qint64> pressioni;
+
+    // The script's progress: its length when it last moved, and when.
+    std::size_t mosseRimaste = 0;
+    qint64 ultimaMossa = 0;
+    bool bloccato = false;
 
     void passo() override
     {
@@ -1176,6 +1191,23 @@ protected:
         const QString s = schermo();
         if (s == QLatin1String("chiusa")) {
             chiusa = true;
+            return;
+        }
+        if (copione.size() != mosseRimaste || storia.size() == 1) {
+            mosseRimaste = copione.size();
+            ultimaMossa = clk.nowMs();
+            bloccato = false;
+        }
+        // A script that waits two minutes of the bench for a screen that does not come, or
+        // for the form to close after its last move, fails, and the test is ended (Esc, then
+        // F4 on the screens it leaves) rather than left running until the run's own limit of
+        // an hour.
+        if (!mossaInCorso && clk.nowMs() - ultimaMossa > 120000) {
+            if (!bloccato)
+                ADD_FAILURE() << (copione.empty() ? std::string("the form does not close after the script")
+                                                  : std::string("the script waits for ") + copione.front().testo);
+            premi(bloccato ? Qt::Key_F4 : Qt::Key_Escape);
+            bloccato = true;
             return;
         }
         if (mossaInCorso || copione.empty() || !s.contains(QLatin1String(copione.front().testo)))
@@ -1243,6 +1275,27 @@ protected:
     {
         QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
         FormAlBanco::TearDown();
+    }
+    // From the key that took the screen holding `testo` away (the last key pressed before
+    // the first screen without it) to that screen, in ms of the bench; -1 when no key did.
+    qint64 dopoIlTasto(const char* testo) const
+    {
+        const qint64 comparso = visto(QString::fromLatin1(testo));
+        if (comparso < 0)
+            return -1;
+        qint64 seguente = -1;
+        for (const QString& r : storia) {
+            const qint64 t = r.section('@', 0, 0).toLongLong();
+            if (t > comparso && !r.section('@', 1).contains(QLatin1String(testo))) {
+                seguente = t;
+                break;
+            }
+        }
+        qint64 tasto = -1;
+        for (const qint64 t : pressioni)
+            if (t <= seguente)
+                tasto = t;
+        return tasto >= comparso ? seguente - tasto : -1;
     }
     // The motors' stop reached the board after the last key, and left them stopped.
     bool motoriFermatiDopoIlTasto() const
@@ -1386,23 +1439,97 @@ TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
         const auto sulMessaggio = std::find_if(c.mosse.begin(), c.mosse.end(),
                                                [](const Mossa& m) { return m.testo == kPedanaMuta; });
         if (c.avviso && sulMessaggio != c.mosse.end() && sulMessaggio->tasto != Qt::Key_unknown) {
-            qint64 seguente = -1;
-            for (const QString& r : storia) {
-                const qint64 t = r.section('@', 0, 0).toLongLong();
-                if (t > avviso && !r.section('@', 1).contains(QLatin1String(kPedanaMuta))) {
-                    seguente = t;
-                    break;
-                }
-            }
-            qint64 tasto = -1;
-            for (const qint64 t : pressioni)
-                if (t <= seguente)
-                    tasto = t;
-            ASSERT_GE(tasto, avviso) << visti;
-            EXPECT_LE(seguente - tasto, 200) << visti;
+            const qint64 attesa = dopoIlTasto(kPedanaMuta);
+            ASSERT_GE(attesa, 0) << visti;
+            EXPECT_LE(attesa, 200) << visti;
         }
         EXPECT_EQ(form->prova().deriva.derivaFinale[1], c.derivaAnteriore) << visti;
         EXPECT_FALSE(form->prova().derivaPosteriore);
+        EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
+        EXPECT_FALSE(form->prova().PROVATERMINATA);
+        EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        board1.clearFaults();
+        veicolo.reset();
+    }
+}
+
+// The base drift test on a drift plate that does not answer its rest read: said, with the
+// keys the base drift test has: F3 goes on without the reading (the drift summary, then the
+// weighing), F4 stops the test as it does during the reading (the step interrupted; F4
+// there ends the test), Esc too (no answer: the drift summary stays until F4 takes it
+// away); F1 and F2 mean nothing there. Each
+// key acts at once, the plate's read in progress given up. A plate that answers again while
+// the message shows takes the drift test on by itself, and one that misses fewer replies
+// than a read allows is never said: either way its readings are measured from its rest
+// (46 points at 0.5 mm a point: 23 mm). F4 at the weighing ends the test. The texts reach
+// the translation, and the motors get their stop whatever the way out.
+TEST_F(DerivaCopione, TheBaseDriftTestSaysAPlateThatDoesNotAnswer)
+{
+    const auto sottoAsse = [this] { line.scenario().set(benchsim::quantity::potenziometro, 1954); };
+    struct Caso {
+        const char* nome;
+        int silenziose;           // requests the plate leaves unanswered from the start (-1: all)
+        std::vector<Mossa> mosse;
+        bool avviso;              // the plate said not to answer
+        bool pesatura;            // the test went on to the weighing
+        bool interrotto;          // the step was shown interrupted
+        int derivaAnteriore;      // the front axle's drift at the end
+    };
+    const Caso casi[] = {
+        {"F3 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3}, {kPesatura, Qt::Key_F4}},
+         true, true, false, 0},
+        {"F4 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F4}, {kPassoInterrotto, Qt::Key_F4}}, true, false, true, 0},
+        // Esc is no answer: the drift summary stays on the step Esc interrupted, until F4 takes
+        // it away for the final summary's keys, where F4 ends the test.
+        {"Esc on the silent plate", -1,
+         {{kPedanaMuta, Qt::Key_Escape}, {kPassoInterrotto, Qt::Key_F4}, {kTastiFinali, Qt::Key_F4}}, true, false, true, 0},
+        {"F1 and F2 mean nothing, F3 goes on", -1,
+         {{kPedanaMuta, Qt::Key_F1}, {kPedanaMuta, Qt::Key_F2}, {kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3},
+          {kPesatura, Qt::Key_F4}},
+         true, true, false, 0},
+        // Silent for the three rounds of the first read and one round more.
+        {"the plate answers again", 12,
+         {{kPedanaMuta, Qt::Key_unknown}, {kLetturaDeriva, Qt::Key_F3, sottoAsse}, {kRiepilogoDeriva, Qt::Key_F3},
+          {kPesatura, Qt::Key_F4}},
+         true, true, false, 23},
+        // Silent for two sends: the first read's first round.
+        {"a plate that misses two replies", 2,
+         {{kLetturaDeriva, Qt::Key_F3, sottoAsse}, {kRiepilogoDeriva, Qt::Key_F3}, {kPesatura, Qt::Key_F4}}, false,
+         true, false, 23},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prepara(0, false);
+        programma.rapportoMillivoltMillimetri2 = 0.5;
+        if (c.silenziose != 0) {
+            benchsim::BoardFault f = benchsim::BoardFault::silence();
+            f.times = c.silenziose;
+            board1.setFault('P', f);
+        }
+        copione.assign(c.mosse.begin(), c.mosse.end());
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        chiave.tradotti.clear();
+        mostraEAttendi([this] { return chiusa; });
+        const std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        EXPECT_EQ(visto(kPedanaMuta) >= 0, c.avviso) << visti;
+        EXPECT_EQ(visto(kPesatura) >= 0, c.pesatura) << visti;
+        EXPECT_EQ(visto(kPassoInterrotto) >= 0, c.interrotto) << visti;
+        if (c.avviso && c.mosse.front().tasto != Qt::Key_unknown) {
+            const qint64 attesa = dopoIlTasto(kPedanaMuta);
+            ASSERT_GE(attesa, 0) << visti;
+            EXPECT_LE(attesa, 200) << visti;
+        }
+        if (c.avviso) {
+            for (const char* testo : {"ATTENZIONE", "CONNESSIONE INTERROTTA", "PROVA DERIVA", "F3 - AVANTI", "F4 - USCITA"})
+                EXPECT_TRUE(chiave.tradotti.contains(QString::fromLatin1(testo))) << testo;
+        }
+        EXPECT_EQ(form->prova().deriva.derivaFinale[1], c.derivaAnteriore) << visti;
         EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
         EXPECT_FALSE(form->prova().PROVATERMINATA);
         EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
