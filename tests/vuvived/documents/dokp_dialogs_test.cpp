@@ -210,7 +210,9 @@ TEST_F(DokpDialogs, OkAppliesAPageThatLeavesNoTextAreaAndTheDocumentGoesOnWithIt
         }
         FixedMetricCanvas index;
         EXPECT_TRUE(d->DrawIndexPage(index, 1));
-        // On a picture, with the guides and with the background.
+        // On a picture, with the guides and with the background (not under ThreadSanitizer:
+        // Qt blends a picture this size with its pooled threads).
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
         for (const unsigned char guides : {1, 0}) {
             d->m_bShowGuides = guides;
             QImage picture(400, 560, QImage::Format_RGB32);
@@ -220,6 +222,7 @@ TEST_F(DokpDialogs, OkAppliesAPageThatLeavesNoTextAreaAndTheDocumentGoesOnWithIt
             for (int page = 1; page <= std::min(pages, 3); ++page)
                 EXPECT_TRUE(d->DrawPage(canvas, page)) << page;
         }
+#endif
 
         // In the document window: shown, paged, scrolled, zoomed and fitted.
         {
