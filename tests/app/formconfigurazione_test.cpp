@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -130,12 +131,17 @@ protected:
         const QRect freccia = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
         QTest::mouseClick(c, Qt::LeftButton, {}, freccia.center());
         ASSERT_TRUE(c->view()->isVisible()) << "the list opened";
-        // A release soon after the opening click is not a choice: as a user, wait a moment.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
         const QModelIndex riga = c->model()->index(c->findText(t), 0);
         ASSERT_TRUE(riga.isValid()) << t.toStdString();
         c->view()->scrollTo(riga);
-        QTest::mouseClick(c->view()->viewport(), Qt::LeftButton, {}, c->view()->visualRect(riga).center());
+        // As a user, the pointer moves from the arrow down onto the row, then clicks: the list
+        // takes no release as a choice until the pointer has moved off the opening click or a
+        // timer of its own has run out. A timer waited for on the real clock may not have
+        // been delivered yet on a busy machine, so the click is not timed against it.
+        const QPoint centro = c->view()->visualRect(riga).center();
+        QWindow* lista = c->view()->window()->windowHandle();
+        QTest::mouseMove(lista, lista->mapFromGlobal(c->view()->viewport()->mapToGlobal(centro)));
+        QTest::mouseClick(c->view()->viewport(), Qt::LeftButton, {}, centro);
         QApplication::processEvents();
         // The choice closes the list; what it started runs inside the click.
         EXPECT_TRUE(QTest::qWaitFor([c] { return !c->view()->isVisible(); }, 10000)) << "the list closed";

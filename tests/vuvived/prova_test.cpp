@@ -505,6 +505,9 @@ TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
     sim.plates().fault(3).silent = true;
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
+    // The worker has begun (1002) and reads for the zeroing, plate 3 silent. A worker killed
+    // before its first notification posts none, so the delete waits for it.
+    ASSERT_TRUE(finestra.waitFor({1002}, 10000));
     finestra.pump(100);
     QElapsedTimer t;
     t.start();
