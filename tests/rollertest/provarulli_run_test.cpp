@@ -973,8 +973,15 @@ TEST_F(ProvaRulli, ClampKeys)
     EXPECT_EQ(ultimaUscita(), 8);
     prova->MorsaPosterioreExecute();
     EXPECT_EQ(ultimaUscita(), 0);
-    // ... but not while the left motor runs.
+    // ... but not while the left motor runs, nor after Esc stopped it: the stop goes out,
+    // and the clamps stay locked while the rollers run down.
     prova->motoreSinistroInMovimento = true;
+    line.clearRequests();
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(line.count('O', 1), 0);
+    line.clearRequests();
+    prova->ESC();
+    EXPECT_GE(line.count('O', 1), 1);
     line.clearRequests();
     prova->MorsaPosterioreExecute();
     EXPECT_EQ(line.count('O', 1), 0);
