@@ -531,9 +531,8 @@ void TPROVARULLIBASE::ESC()
         if (m_escFermaScheda)
             cypress->stopFlag = true;
     }
-    motoreSinistroInMovimento = false;
-    motoreDestroInMovimento = false;
-    // The run stops once the motors' stop is sent.
+    // The run stops once the motors' stop is sent. The motor flags keep their values: the
+    // clamps stay locked while the rollers run down, and the next step clears them.
     PROVAPFRATTIVA = false;
     // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
     if (!m_chiusuraRichiesta) {

@@ -336,6 +336,77 @@ TEST_F(ProvaRulli, BrakeZeroingSwitchIsRetriedUntilItAnswersOrEsc)
     EXPECT_EQ(prova->commutazione, "FRENO");
 }
 
+// Which weight cells the start-up's zeroing takes, by bench, separate scales and board
+// layout: the right cell's zero (weight input 2) comes from the board that carries it, and
+// each cell leaves its trace line. The two boards' right inputs rest at different counts,
+// so the zero taken tells which board was read; -1 is a zero no zeroing took.
+TEST_F(ProvaRulli, WeightZeroingTakesTheCellsOfTheBench)
+{
+    const QString peso = QStringLiteral("Azzeramento celle PESO eseguito");
+    const QString pesoDX = QStringLiteral("Azzeramento celle PESO DX eseguito");
+    const QString destro = QStringLiteral("Azzeramento celle PESO DESTRO eseguito");
+    const QString destroErrato = QStringLiteral("Azzeramento celle PESO DESTRO ERRATO");
+    constexpr int zeroScheda1 = 120, zeroScheda2 = 640;
+    struct Caso {
+        const char* banco;
+        bool separate;
+        int tipoScheda;
+        int zeroDestro;
+        QStringList tracce;
+    };
+    const Caso casi[] = {
+        {"AUTO", false, 0, -1, {peso}},
+        {"AUTO", true, 0, zeroScheda1, {peso, pesoDX}},
+        {"AUTOCARRO", false, 0, zeroScheda1, {peso, destro}},
+        {"AUTOCARRO", false, 1, zeroScheda2, {peso, destro}},
+        // A layout of neither kind zeroes no right cell.
+        {"AUTOCARRO", false, 2, -1, {peso, destroErrato}},
+    };
+    board1.config().gruppoA[2].zero = zeroScheda1;
+    board2.config().gruppoA[2].zero = zeroScheda2;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(QStringLiteral("%1%2 TIPOSCHEDA %3")
+                         .arg(QLatin1String(c.banco), c.separate ? QStringLiteral(" separate") : QString())
+                         .arg(c.tipoScheda)
+                         .toStdString());
+        programma.TIPOIMPIANTO = c.banco;
+        programma.PESE_SEPARATE = c.separate;
+        programma.TIPOSCHEDA = static_cast<quint8>(c.tipoScheda);
+        nuovaProva();
+        collega();
+        QFile::remove(cartella + "/error.log");
+        scheda->zeri[2] = scheda->zeriCorretti[2] = -1;
+        prova->AZZERAMENTO_PESO();
+        EXPECT_EQ(scheda->zeriCorretti[2], c.zeroDestro);
+        for (const QString& riga : {peso, pesoDX, destro, destroErrato})
+            EXPECT_EQ(righe("error.log", riga), c.tracce.contains(riga) ? 1 : 0) << riga.toStdString();
+        EXPECT_EQ(prova->commutazione, "PESO");
+    }
+}
+
+// With external scales no weight cell is read: the stability is judged on the weight the
+// board client already holds, and the axle is stored from it after 5 s plus 8 s.
+TEST_F(ProvaRulli, WeighingOnExternalScalesReadsNoCell)
+{
+    collega();
+    programma.FLAG_PESE_ESTERNE = true;
+    prova->latoDX = true;
+    // 800 kg on the cells, 6000 N held from the scales.
+    auto2Assi();
+    scheda->pesoTOT = scheda->pesoSX = 6000;
+    line.clearRequests();
+    const qint64 t0 = clk.nowMs();
+    EXPECT_TRUE(prova->pesaturaVeicolo());
+    // Only the switch to the weight channel went to the boards.
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        EXPECT_EQ(r.letter, 'C') << r.letter;
+    EXPECT_GE(clk.nowMs() - t0, 13000 + 3000);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 3000);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESODX, 3000);
+    EXPECT_DOUBLE_EQ(prova->sogliaAcquisizioneFreno, 1000);
+    EXPECT_TRUE(operatore.mostrato("MASSA ASSE VEICOLO|612 Kg|"));
+}
+
 // The end-of-test zero check: weight readings that keep failing end after 10 s with no
 // switch back; a brake-channel switch that fails is tried again 20 ms after the board's
 // answer, for 10 s.
@@ -902,8 +973,15 @@ TEST_F(ProvaRulli, ClampKeys)
     EXPECT_EQ(ultimaUscita(), 8);
     prova->MorsaPosterioreExecute();
     EXPECT_EQ(ultimaUscita(), 0);
-    // ... but not while the left motor runs.
+    // ... but not while the left motor runs, nor after Esc stopped it: the stop goes out,
+    // and the clamps stay locked while the rollers run down.
     prova->motoreSinistroInMovimento = true;
+    line.clearRequests();
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(line.count('O', 1), 0);
+    line.clearRequests();
+    prova->ESC();
+    EXPECT_GE(line.count('O', 1), 1);
     line.clearRequests();
     prova->MorsaPosterioreExecute();
     EXPECT_EQ(line.count('O', 1), 0);
