@@ -1651,10 +1651,11 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             controlliPeriodici(false, true);
         }
 
-        // Right motor of a sequential start, only for an axle with a right wheel. On a
-        // single-wheel axle no wheel turns the right sensing roll: its check would fail
-        // every start of the axle ("RUOTA DX BLOCCATA"), and its motor would turn rollers
-        // nobody stands on.
+        // Right motor of a sequential start, only for an axle with a right wheel; such an
+        // axle's start is judged by its left motor alone (below). Mends a plainly wrong
+        // result: on a single-wheel axle no wheel turns the right sensing roll, so its check
+        // would fail every start of the axle ("RUOTA DX BLOCCATA") and the axle would never
+        // be braked, and its motor would turn rollers nobody stands on.
         if (!simultaneo && !fallito && fatto && latoDX && PROVAPFRATTIVA) {
             const qint64 t3 = clk().nowMs();
             bool accettatoDX = false;
