@@ -554,14 +554,6 @@ void TPROVARULLISERBIA::cicloPasso()
 
 // ---- motor start and periodic checks ----
 
-qint64 TPROVARULLISERBIA::attesaGiudizioMotore() const
-{
-    // A motor delay configured at 10 ms or less would leave an ordinary vehicle's left motor
-    // never judged: the start would wait, the motor running, until Esc. It is judged after
-    // the default delay instead.
-    return std::max<qint64>(ritardoMotoreDestro, ritardoMotoreDestro > 10 ? 0 : kGiudizioMotoreMinimoMs);
-}
-
 void TPROVARULLISERBIA::ruotaBloccata()
 {
     // The motors are already stopped: a wheel that stood still ends the run, whose
