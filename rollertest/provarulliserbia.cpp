@@ -174,20 +174,9 @@ int TPROVARULLISERBIA::confermaRisultato()
         if (r == 2)
             graficiPassoF2();
     }
-    chiudiGraficiPasso();
     FLAG_RIEPILOGO_PARZIALE = false;
     NASCONDI_PULSANTI();
     return r;
-}
-
-void TPROVARULLISERBIA::chiudiGraficiPasso()
-{
-    // The charts F2 showed over a result leave with it: left up, they would cover the
-    // screens of the phases that follow, and the next F2 would only take them away.
-    if (vista.pannelloGraficiVisibile()) {
-        dimenticaVista();
-        vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
-    }
 }
 
 // ---- drift ----
@@ -430,7 +419,6 @@ void TPROVARULLISERBIA::riepilogoDeriva()
             break;
         }
     }
-    chiudiGraficiPasso();
 }
 
 // ---- weighing ----

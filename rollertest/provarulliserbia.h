@@ -213,8 +213,6 @@ public:
     // (F3) or end the test (F4) while it is read again.
     enum class TRIPOSODERIVA { Letto, Lasciato, Fine };
     TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
-    // The step charts F2 showed over a result, taken away with it.
-    void chiudiGraficiPasso();
 
     // The lock run's time limit (ms from its call) on a car and on a truck bench.
     qint64 limiteFrenataMaxMs() const { return autocarro() ? 30000 : 60000; }
