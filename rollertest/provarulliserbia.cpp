@@ -447,6 +447,11 @@ void TPROVARULLISERBIA::preparazionePesatura()
 bool TPROVARULLISERBIA::pesaturaPeseEsterne()
 {
     const QString& b1 = programma.INDIRIZZOBANCO1;
+    // The step is under way from its weighing on, as the weighing on the rollers makes it.
+    // Mends a plainly wrong result: on the external scales, without the suspension test,
+    // nothing else makes it so; the idle-speed reading, which ends as soon as it is not,
+    // ended at once, and the step started its motors again and again and was never braked.
+    PROVAATTIVA = true;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
     const double tolleranza = tolleranzaPeseEsterne();
     std::array<double, 15> anello{};
@@ -662,11 +667,13 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         mostraPannello(P::TESTI, true);
         mostraPannello(P::GRAFICOSOS, false);
     }
-    // The run is active again for the phases that follow. Mends a fault: left cleared by a
-    // repeated wheel, the idle-speed reading (which ends as soon as it is cleared) failed at
-    // once and the step's phases started over, weighing and testing both wheels' suspension
-    // again; with external scales (no weighing to set it) the axle's braking was never made.
-    PROVAATTIVA = true;
+    // The step is active again for the phases that follow, while the run goes on. Mends a
+    // plainly wrong result: left cleared by a repeated wheel, the idle-speed reading (which
+    // ends as soon as it is cleared) failed at once and the step's phases started over,
+    // weighing and testing both wheels' suspension again; with external scales (the phases
+    // weigh nothing again) the axle's braking was never made.
+    if (PROVAPFRATTIVA)
+        PROVAATTIVA = true;
 }
 
 TPROVARULLISERBIA::TFASEREGIME TPROVARULLISERBIA::faseRegimePannello(qint64 ms) const

@@ -1,7 +1,8 @@
-// The Serbian and UK forms through stretches of a test, against the simulated bench under
-// the manual clock: the step charts F2 shows over a suspension wheel's result. The operator
-// looks at the screen every 100 ms of the bench: the car comes onto the scales or the
-// rollers when asked and leaves when asked, and a script of moves answers the screens.
+// The Serbian and UK forms through two stretches of a test, against the simulated bench
+// under the manual clock: an axle weighed on the external scales and then braked, and the
+// step charts F2 shows over a suspension wheel's result. The operator looks at the screen
+// every 100 ms of the bench: the car comes onto the scales or the rollers when asked and
+// leaves when asked, and a script of moves answers the screens.
 
 #include "formedizioni.h"
 #include "provafixtures.h"
@@ -110,7 +111,7 @@ protected:
         const bool sulRulli = veicolo->asseSuiRulli() != 0;
         if (!sulRulli
             && (s.startsWith("AVVIO PROVA|SALIRE SULLE PESE|") || s.startsWith("AVVIO PROVA|SALIRE SUI RULLI|")
-                || s.startsWith("MASSA ASSE VEICOLO|")))
+                || s.startsWith("MASSA ASSE VEICOLO|") || s.startsWith("ATTENZIONE|PARTENZA PANNELLO SINISTRO|")))
             veicolo->arriva();
         if (sulRulli && (s.startsWith("USCIRE DAI RULLI|") || s.startsWith("USCIRE DAI PANNELLI|")))
             veicolo->lascia();
@@ -156,7 +157,8 @@ protected:
     }
     // A car of one axle (400 kg a wheel) that comes when asked, braked as the edition
     // brakes: the Serbian hold and ramp, the UK pedal of its lock run and its gradual braking.
-    void autoUnAsse(std::size_t edizione)
+    // With `diNuovo` the car, once off the suspension panels, comes back onto the rollers.
+    void autoUnAsse(std::size_t edizione, bool diNuovo = false)
     {
         autoIdraulicaConSoglie();
         programma.STAZIONAMENTO = false;
@@ -166,6 +168,7 @@ protected:
         benchsim::VeicoloConfig v;
         v.assi = {{400, 400}};
         v.arrivoMs = -1;
+        v.ripeteGiro = diNuovo;
         if (edizione == kUK) {
             servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
             v.inizioSlittamento = 0.72;
@@ -195,6 +198,60 @@ protected:
         ProvaRulli::TearDown();
     }
 };
+
+// A bench whose axles are weighed on the external scales (a model with them: the program
+// sets both the external scales and the separate weighing cells, read on the board's
+// weight inputs 1 and 2), with and without the suspension test: the car is weighed on the
+// scales, has its suspension tested on the panels when the test is on, is driven onto the
+// rollers, braked, and its step gets its results and its summary; the test ends on the
+// final summary with the motors stopped. The Serbian test takes the axle's mass from the
+// scales; the UK test weighs nothing there.
+TEST_F(FormPassi, AnAxleWeighedOnTheExternalScalesIsBraked)
+{
+    programma.FLAG_PESE_ESTERNE = true;
+    programma.PESE_SEPARATE = true;
+    board1.config().gruppoA[1].quantity = benchsim::quantity::pesoSX;
+    board1.config().gruppoA[2].quantity = benchsim::quantity::pesoDX;
+    for (const std::size_t edizione : {kSerbia, kUK}) {
+        for (const bool sospensioni : {false, true}) {
+            SCOPED_TRACE(std::string(edizione == kSerbia ? "Serbian" : "UK")
+                         + (sospensioni ? ", suspension test" : ", no suspension test"));
+            autoUnAsse(edizione, sospensioni);
+            servizi.CONFIGURAZIONE.PROVASOSATTIVA = sospensioni;
+            if (sospensioni) {
+                board1.config().periodoCampioniMs = 8;
+                benchsim::ProfiloSospensione buche;
+                buche.minimiKg.assign(12, 250);
+                pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+                pannelli->profili(1, {buche});
+                pannelli->profili(2, {buche});
+            }
+            nuovoForm(edizione);
+            mostraEAttendi([this] { return finale || chiusa; }, 10 * 60 * 1000);
+            const std::string visti = storia.join('\n').toStdString();
+            ASSERT_TRUE(finale) << visti;
+            EXPECT_EQ(storia.filter("SALIRE SULLE PESE").isEmpty(), edizione == kUK) << visti;
+            EXPECT_EQ(storia.filter("ATTESA REGIME PANNELLO DESTRO").isEmpty(), !sospensioni) << visti;
+            // One step summary, reached once: the braking was made at the first attempt.
+            EXPECT_EQ(storia.filter("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA]").size(), 1) << visti;
+            const TPROVARULLIBASE& p = form->prova();
+            EXPECT_TRUE(p.PROVATERMINATA);
+            const TRISULTATIASSE& r = p.RISULTATIVEICOLO[1];
+            EXPECT_GT(r.FRENOSX, 1000);
+            EXPECT_GT(r.FRENODX, 1000);
+            if (edizione == kSerbia) {
+                EXPECT_NEAR(r.PESOSX, 400 * 9.81, 12);
+                EXPECT_NEAR(r.PESODX, 400 * 9.81, 12);
+                EXPECT_GT(r.EFFSX, 0);
+            }
+            EXPECT_EQ(ultimaUscita(), 0);
+            form.reset();
+            pannelli.reset();
+            veicolo.reset();
+            servizi.CONFIGURAZIONE.PROVASOSATTIVA = false;
+        }
+    }
+}
 
 // F2 at a suspension wheel's result shows the step charts in front of it; F3 accepts the
 // result and the test goes on, the charts staying open (behind the screens that follow)
