@@ -447,11 +447,6 @@ void TPROVARULLISERBIA::preparazionePesatura()
 bool TPROVARULLISERBIA::pesaturaPeseEsterne()
 {
     const QString& b1 = programma.INDIRIZZOBANCO1;
-    // The step is under way from its weighing on, as the weighing on the rollers makes it.
-    // Mends a plainly wrong result: on the external scales, without the suspension test,
-    // nothing else makes it so; the idle-speed reading, which ends as soon as it is not,
-    // ended at once, and the step started its motors again and again and was never braked.
-    PROVAATTIVA = true;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
     const double tolleranza = tolleranzaPeseEsterne();
     std::array<double, 15> anello{};
@@ -501,8 +496,19 @@ void TPROVARULLISERBIA::cicloPasso()
     do {
         ciclo();
         const bool servizio = !passoStazionamento();
-        if (!programma.FLAG_PESE_ESTERNE && servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA)
-            pesaturaVeicolo();
+        if (servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA) {
+            if (!programma.FLAG_PESE_ESTERNE) {
+                pesaturaVeicolo();
+            } else {
+                // The weighing on the rollers makes the step active on every pass of its
+                // phases; an axle weighed on the external scales before them is made active
+                // here. Mends a plainly wrong result: nothing else made it so (without the
+                // suspension test, or once F1 had asked for the phases again), and the
+                // idle-speed reading, which ends as soon as it is not, ended at once: the
+                // step started its motors again and again and its axle was never braked.
+                PROVAATTIVA = true;
+            }
+        }
         // The suspension panels with the service run of an axle (its left run on a
         // four-wheel-drive axle), on every pass of its phases; not with a parking run, nor the
         // right run of a four-wheel-drive axle. Mends a fault: those runs follow the axle's

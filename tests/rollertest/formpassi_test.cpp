@@ -205,51 +205,82 @@ protected:
 // scales, has its suspension tested on the panels when the test is on, is driven onto the
 // rollers, braked, and its step gets its results and its summary; the test ends on the
 // final summary with the motors stopped. The Serbian test takes the axle's mass from the
-// scales; the UK test weighs nothing there.
+// scales; the UK test weighs nothing there. F1 during the Serbian idle-speed reading asks
+// for the step again: its phases start over from the motor start and the axle is braked
+// (and, as F1 asked, the step is made again after its summary).
 TEST_F(FormPassi, AnAxleWeighedOnTheExternalScalesIsBraked)
 {
     programma.FLAG_PESE_ESTERNE = true;
     programma.PESE_SEPARATE = true;
     board1.config().gruppoA[1].quantity = benchsim::quantity::pesoSX;
     board1.config().gruppoA[2].quantity = benchsim::quantity::pesoDX;
-    for (const std::size_t edizione : {kSerbia, kUK}) {
-        for (const bool sospensioni : {false, true}) {
-            SCOPED_TRACE(std::string(edizione == kSerbia ? "Serbian" : "UK")
-                         + (sospensioni ? ", suspension test" : ", no suspension test"));
-            autoUnAsse(edizione, sospensioni);
-            servizi.CONFIGURAZIONE.PROVASOSATTIVA = sospensioni;
-            if (sospensioni) {
-                board1.config().periodoCampioniMs = 8;
-                benchsim::ProfiloSospensione buche;
-                buche.minimiKg.assign(12, 250);
-                pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-                pannelli->profili(1, {buche});
-                pannelli->profili(2, {buche});
-            }
-            nuovoForm(edizione);
-            mostraEAttendi([this] { return finale || chiusa; }, 10 * 60 * 1000);
-            const std::string visti = storia.join('\n').toStdString();
-            ASSERT_TRUE(finale) << visti;
-            EXPECT_EQ(storia.filter("SALIRE SULLE PESE").isEmpty(), edizione == kUK) << visti;
-            EXPECT_EQ(storia.filter("ATTESA REGIME PANNELLO DESTRO").isEmpty(), !sospensioni) << visti;
-            // One step summary, reached once: the braking was made at the first attempt.
-            EXPECT_EQ(storia.filter("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA]").size(), 1) << visti;
-            const TPROVARULLIBASE& p = form->prova();
-            EXPECT_TRUE(p.PROVATERMINATA);
-            const TRISULTATIASSE& r = p.RISULTATIVEICOLO[1];
-            EXPECT_GT(r.FRENOSX, 1000);
-            EXPECT_GT(r.FRENODX, 1000);
-            if (edizione == kSerbia) {
-                EXPECT_NEAR(r.PESOSX, 400 * 9.81, 12);
-                EXPECT_NEAR(r.PESODX, 400 * 9.81, 12);
-                EXPECT_GT(r.EFFSX, 0);
-            }
-            EXPECT_EQ(ultimaUscita(), 0);
-            form.reset();
-            pannelli.reset();
-            veicolo.reset();
-            servizi.CONFIGURAZIONE.PROVASOSATTIVA = false;
+    struct Caso {
+        const char* nome;
+        std::size_t edizione;
+        bool sospensioni;
+        bool f1;   // F1 during the idle-speed reading
+    };
+    const Caso casi[] = {
+        {"Serbian", kSerbia, false, false},
+        {"Serbian, suspension test", kSerbia, true, false},
+        {"Serbian, F1 during the idle-speed reading", kSerbia, false, true},
+        {"UK", kUK, false, false},
+        {"UK, suspension test", kUK, true, false},
+    };
+    constexpr const char* kVuoto = "NON FRENARE|MISURA VELOCITA' A VUOTO|";
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoUnAsse(c.edizione, c.sospensioni);
+        servizi.CONFIGURAZIONE.PROVASOSATTIVA = c.sospensioni;
+        if (c.sospensioni) {
+            board1.config().periodoCampioniMs = 8;
+            benchsim::ProfiloSospensione buche;
+            buche.minimiKg.assign(12, 250);
+            pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+            pannelli->profili(1, {buche});
+            pannelli->profili(2, {buche});
         }
+        nuovoForm(c.edizione);
+        if (c.f1)
+            copione = {{kVuoto, [this] { premiTra(300, Qt::Key_F1); }}};
+        mostraEAttendi([this] { return finale || chiusa; }, 10 * 60 * 1000);
+        const std::string visti = storia.join('\n').toStdString();
+        ASSERT_TRUE(finale) << visti;
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_EQ(storia.filter("SALIRE SULLE PESE").isEmpty(), c.edizione == kUK) << visti;
+        EXPECT_EQ(storia.filter("ATTESA REGIME PANNELLO DESTRO").isEmpty(), !c.sospensioni) << visti;
+        if (c.edizione == kSerbia) {
+            qsizetype letture = 0;
+            for (qsizetype k = 0; k < storia.size(); ++k)
+                letture += storia[k].startsWith(kVuoto) && (k == 0 || !storia[k - 1].startsWith(kVuoto)) ? 1 : 0;
+            if (c.f1) {
+                EXPECT_GE(letture, 2) << visti;
+            } else {
+                EXPECT_EQ(letture, 1) << visti;
+            }
+        }
+        // The step summary, reached once: the braking was made at the first attempt.
+        const qsizetype riepiloghi = storia.filter("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA]").size();
+        if (c.f1) {
+            EXPECT_GE(riepiloghi, 1) << visti;
+        } else {
+            EXPECT_EQ(riepiloghi, 1) << visti;
+        }
+        const TPROVARULLIBASE& p = form->prova();
+        EXPECT_TRUE(p.PROVATERMINATA);
+        const TRISULTATIASSE& r = p.RISULTATIVEICOLO[1];
+        EXPECT_GT(r.FRENOSX, 1000);
+        EXPECT_GT(r.FRENODX, 1000);
+        if (c.edizione == kSerbia) {
+            EXPECT_NEAR(r.PESOSX, 400 * 9.81, 12);
+            EXPECT_NEAR(r.PESODX, 400 * 9.81, 12);
+            EXPECT_GT(r.EFFSX, 0);
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        form.reset();
+        pannelli.reset();
+        veicolo.reset();
+        servizi.CONFIGURAZIONE.PROVASOSATTIVA = false;
     }
 }
 
