@@ -800,7 +800,12 @@ TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLIBASE::regolePesatura() const
 
 qint64 TPROVARULLIBASE::attesaGiudizioMotore() const
 {
-    return ritardoMotoreDestro > 10 ? ritardoMotoreDestro : -1;
+    // With a motor delay configured at 10 ms or less each motor of a sequential start is
+    // judged after the default delay. Mends a plainly wrong result: judged only after a delay
+    // above 10 ms, the left motor was never judged, and the start waited without limit until
+    // Esc, a motor that had started turning all the while and one that had not never
+    // reported.
+    return std::max<qint64>(ritardoMotoreDestro, ritardoMotoreDestro > 10 ? 0 : kGiudizioMotoreMinimoMs);
 }
 
 void TPROVARULLIBASE::uscitaDaiRulli()
@@ -1601,7 +1606,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             const qint64 trascorso = clk().nowMs() - t2;
             const bool dovuto = PresenzaRulli
                                 && (simultaneo ? trascorso >= 2500
-                                               : attesaGiudizioMotore() >= 0 && trascorso >= attesaGiudizioMotore());
+                                               : trascorso >= attesaGiudizioMotore());
             if (dovuto) {
                 fatto = true;
                 if (!simultaneo) {

@@ -123,8 +123,10 @@ public:
         qint64 confermaDopoMs = 8000;
     };
     virtual TREGOLEPESATURA regolePesatura() const;
-    // When the motors are judged after their start command (ms); below 0: never.
-    virtual qint64 attesaGiudizioMotore() const;
+    // When the motors are judged after their start command (ms).
+    qint64 attesaGiudizioMotore() const;
+    // A motor whose delay is configured at 10 ms or less is judged after this time.
+    static constexpr qint64 kGiudizioMotoreMinimoMs = 1300;
     // A key row keeps an operator's repeat request (false: showing keys clears it).
     virtual bool pulsantiMantengonoRipeti() const { return false; }
     // The head of every step drops the operator's repeat request, and the end of a step

@@ -174,20 +174,9 @@ int TPROVARULLISERBIA::confermaRisultato()
         if (r == 2)
             graficiPassoF2();
     }
-    chiudiGraficiPasso();
     FLAG_RIEPILOGO_PARZIALE = false;
     NASCONDI_PULSANTI();
     return r;
-}
-
-void TPROVARULLISERBIA::chiudiGraficiPasso()
-{
-    // The charts F2 showed over a result leave with it: left up, they would cover the
-    // screens of the phases that follow, and the next F2 would only take them away.
-    if (vista.pannelloGraficiVisibile()) {
-        dimenticaVista();
-        vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
-    }
 }
 
 // ---- drift ----
@@ -387,7 +376,6 @@ void TPROVARULLISERBIA::riepilogoDeriva()
             break;
         }
     }
-    chiudiGraficiPasso();
 }
 
 // ---- weighing ----
@@ -465,8 +453,19 @@ void TPROVARULLISERBIA::cicloPasso()
     do {
         ciclo();
         const bool servizio = !passoStazionamento();
-        if (!programma.FLAG_PESE_ESTERNE && servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA)
-            pesaturaVeicolo();
+        if (servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA) {
+            if (!programma.FLAG_PESE_ESTERNE) {
+                pesaturaVeicolo();
+            } else {
+                // The weighing on the rollers makes the step active on every pass of its
+                // phases; an axle weighed on the external scales before them is made active
+                // here. Mends a plainly wrong result: nothing else made it so (without the
+                // suspension test, or once F1 had asked for the phases again), and the
+                // idle-speed reading, which ends as soon as it is not, ended at once: the
+                // step started its motors again and again and its axle was never braked.
+                PROVAATTIVA = true;
+            }
+        }
         // The suspension panels with the service run of an axle (its left run on a
         // four-wheel-drive axle), on every pass of its phases; not with a parking run, nor the
         // right run of a four-wheel-drive axle. Mends a fault: those runs follow the axle's
@@ -510,14 +509,6 @@ void TPROVARULLISERBIA::cicloPasso()
 }
 
 // ---- motor start and periodic checks ----
-
-qint64 TPROVARULLISERBIA::attesaGiudizioMotore() const
-{
-    // A motor delay configured at 10 ms or less would leave an ordinary vehicle's left motor
-    // never judged: the start would wait, the motor running, until Esc. It is judged after
-    // the default delay instead.
-    return std::max<qint64>(ritardoMotoreDestro, ritardoMotoreDestro > 10 ? 0 : kGiudizioMotoreMinimoMs);
-}
 
 void TPROVARULLISERBIA::ruotaBloccata()
 {
@@ -639,11 +630,13 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         mostraPannello(P::TESTI, true);
         mostraPannello(P::GRAFICOSOS, false);
     }
-    // The run is active again for the phases that follow. Mends a fault: left cleared by a
-    // repeated wheel, the idle-speed reading (which ends as soon as it is cleared) failed at
-    // once and the step's phases started over, weighing and testing both wheels' suspension
-    // again; with external scales (no weighing to set it) the axle's braking was never made.
-    PROVAATTIVA = true;
+    // The step is active again for the phases that follow, while the run goes on. Mends a
+    // plainly wrong result: left cleared by a repeated wheel, the idle-speed reading (which
+    // ends as soon as it is cleared) failed at once and the step's phases started over,
+    // weighing and testing both wheels' suspension again; with external scales (the phases
+    // weigh nothing again) the axle's braking was never made.
+    if (PROVAPFRATTIVA)
+        PROVAATTIVA = true;
 }
 
 TPROVARULLISERBIA::TFASEREGIME TPROVARULLISERBIA::faseRegimePannello(qint64 ms) const

@@ -112,7 +112,6 @@ public:
     // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
     // (Pressione2) counts in the largest pressure and both circuits are shown.
     TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
-    qint64 attesaGiudizioMotore() const override;
     // A failed start asks again from the go-ahead; only F4 leaves.
     bool ripartenzaDalConsenso() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous
@@ -203,8 +202,6 @@ public:
 
     // Tolerance of the external scales' steady weight (N).
     double tolleranzaPeseEsterne() const { return autocarro() ? 588 : 98; }
-    // A motor whose delay is configured at 10 ms or less is judged after this time.
-    static constexpr qint64 kGiudizioMotoreMinimoMs = 1300;
 
     // A result on the screen: F1 repeats it, F3 accepts it, F4 leaves (0: the test stopped);
     // F2 shows or hides the step charts and the result stays.
@@ -214,8 +211,6 @@ public:
     // The drift plate at rest (leggiRiposoDeriva): F3 on a plate that does not answer leaves
     // the drift test, F4 ends the test through the F4 handler (Fine then).
     TRIPOSODERIVA riposoDerivaSerbia(int& riposo);
-    // The step charts F2 showed over a result, taken away with it.
-    void chiudiGraficiPasso();
 
     // The lock run's time limit (ms from its call) on a car and on a truck bench.
     qint64 limiteFrenataMaxMs() const { return autocarro() ? 30000 : 60000; }

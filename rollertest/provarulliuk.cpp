@@ -188,7 +188,6 @@ void TPROVARULLIUK::cicloPasso()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
-    PROVAATTIVA = true;
     const int asse = assePasso(PROVAINCORSO);
     bool primoDellAsse = true;
     for (int m = 1; m < PROVAINCORSO; ++m)

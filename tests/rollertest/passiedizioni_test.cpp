@@ -278,6 +278,155 @@ TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
     programma.VEICOLOINESAME.VEICOLO4WD = false;
 }
 
+// ---- a motor delay of 10 ms or less ----
+
+// The motor delay stored at 0 or 10 ms: a car's sequential start judges each of its motors
+// all the same, 1.3 s after the motor's start command, in the base and the Serbian test
+// (the prompt of the start names both motors). Both turning, the run goes on to its
+// measurement, and Esc there stops them. A motor that does not turn is reported: both
+// motors get their stop on the wire before the operator is asked to repeat (F1) or leave
+// (F4), and F4 ends the test. Esc while the left motor is awaited stops it.
+TEST_F(PassiEdizioni, AMotorDelayOfTenMillisecondsOrLessJudgesEachMotorAfterTheDefaultDelay)
+{
+    class ServiziRitardo final : public TSERVIZIPROVA {
+    public:
+        QString ritardo;
+        QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
+        {
+            if (entry == QLatin1String("ritardoMotori"))
+                return ritardo;
+            return TSERVIZIPROVA::readEntryValue(sezione, entry, valoreDefault);
+        }
+    };
+    enum class Motori { Partiti, SinistroFermo, DestroBloccato, EscInAttesa };
+    struct Caso {
+        const char* nome;
+        Motori motori;
+        const char* avviso;   // the failure shown ("" when none)
+    };
+    const Caso casi[] = {
+        {"both motors turn", Motori::Partiti, ""},
+        {"the left motor does not start", Motori::SinistroFermo, "ATTENZIONE|MOTORE SX NON AVVIATO|"},
+        {"the right wheel does not turn", Motori::DestroBloccato, "ATTENZIONE|RUOTA DX BLOCCATA|"},
+        {"Esc while the left motor is awaited", Motori::EscInAttesa, ""},
+    };
+    for (const Edizione edizione : {Edizione::Base, Edizione::Serbia}) {
+        for (const char* ritardo : {"0", "10"}) {
+            for (const Caso& c : casi) {
+                SCOPED_TRACE(std::string(nome(edizione)) + ", " + ritardo + " ms, " + c.nome);
+                ServiziRitardo s;
+                s.ritardo = QString::fromLatin1(ritardo);
+                s.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+                s.CARTELLALAVORO = servizi.CARTELLALAVORO;
+                board1.config().velocitaRulliKmh = c.motori == Motori::SinistroFermo ? 0 : 5;
+                auto2Assi(5000);
+                if (c.motori == Motori::DestroBloccato)
+                    veicolo->bloccaRullino(2, 0);
+                nuova(edizione, &s);
+                operatore.testi.clear();
+                const qsizetype usciteIniziali = board1.storiaUscite().size();
+                // When the measurement started, when Esc was pressed, when the operator was
+                // first asked and the board's outputs then.
+                qint64 misura = -1, esc = -1, domanda = -1;
+                int usciteAllaDomanda = -1;
+                const auto premiEsc = [&] {
+                    clk.scheduleIn(300, [&] {
+                        esc = clk.nowMs();
+                        operatore.premi(27);
+                    });
+                };
+                operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+                    if (a == QLatin1String("ATTENDERE") && b == QLatin1String("AVVIO MISURA") && misura < 0) {
+                        misura = clk.nowMs();
+                        premiEsc();
+                    } else if (b == QLatin1String("VERIFICA MOTORE SX") && c.motori == Motori::EscInAttesa
+                               && esc < 0) {
+                        esc = 0;
+                        premiEsc();
+                    }
+                };
+                operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+                    if (d != std::array<QString, 4>{"F1 - RIPETI", "", "", "F4 - USCITA"})
+                        return false;
+                    if (domanda < 0) {
+                        domanda = clk.nowMs();
+                        usciteAllaDomanda = ultimaUscita();
+                    }
+                    operatore.premiTra(200, 4);
+                    return true;
+                };
+                prova->esegui();
+                operatore.suTesto = {};
+                operatore.suPulsanti = {};
+                EXPECT_EQ(prova->ritardoMotoreDestro, s.ritardo.toInt());
+                EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PARTENZA MOTORI|"));
+                EXPECT_FALSE(operatore.mostrato("ATTENZIONE|PARTENZA MOTORE SINISTRO|"));
+                // The start commands of the left and the right motor, and the first stop after
+                // them.
+                qint64 sinistro = -1, destro = -1, arresto = -1;
+                const auto& uscite = board1.storiaUscite();
+                for (qsizetype i = usciteIniziali; i < uscite.size() && arresto < 0; ++i) {
+                    if (sinistro < 0 && (uscite[i].byte & 1))
+                        sinistro = uscite[i].atMs;
+                    if (destro < 0 && (uscite[i].byte & 4))
+                        destro = uscite[i].atMs;
+                    if (sinistro >= 0 && uscite[i].byte == 0)
+                        arresto = uscite[i].atMs;
+                }
+                ASSERT_GE(sinistro, 0);
+                ASSERT_GE(arresto, 0);
+                EXPECT_EQ(ultimaUscita(), 0);
+                EXPECT_FALSE(prova->PROVAPFRATTIVA);
+                EXPECT_FALSE(prova->PROVATERMINATA);
+                switch (c.motori) {
+                case Motori::Partiti:
+                    // The left motor judged, then the right one started 150 ms on and judged.
+                    ASSERT_GE(destro, 0);
+                    EXPECT_GE(destro - sinistro, 1300 + 150);
+                    EXPECT_LT(destro - sinistro, 1300 + 150 + 400);
+                    ASSERT_GE(misura, 0);
+                    EXPECT_GE(misura - destro, 1300);
+                    EXPECT_LT(misura - destro, 1300 + 300);
+                    EXPECT_GE(arresto, esc);
+                    // Only the step Esc interrupted asks (the base test).
+                    EXPECT_TRUE(domanda < 0 || domanda > esc);
+                    break;
+                case Motori::SinistroFermo:
+                    EXPECT_LT(destro, 0);
+                    EXPECT_GE(arresto - sinistro, 1300);
+                    EXPECT_LT(arresto - sinistro, 1300 + 300);
+                    break;
+                case Motori::DestroBloccato:
+                    ASSERT_GE(destro, 0);
+                    EXPECT_GE(destro - sinistro, 1300 + 150);
+                    EXPECT_GE(arresto - destro, 1300);
+                    EXPECT_LT(arresto - destro, 1300 + 300);
+                    break;
+                case Motori::EscInAttesa:
+                    EXPECT_LT(destro, 0);
+                    EXPECT_GT(esc, sinistro);
+                    EXPECT_GE(arresto, esc);
+                    EXPECT_LT(arresto - sinistro, 1300);
+                    // Only the step Esc interrupted asks (the base test).
+                    EXPECT_TRUE(domanda < 0 || domanda > esc);
+                    break;
+                }
+                if (*c.avviso) {
+                    EXPECT_TRUE(operatore.mostrato(QString::fromLatin1(c.avviso)));
+                    ASSERT_GE(domanda, 0) << "the operator was not asked";
+                    EXPECT_LE(arresto, domanda);
+                    EXPECT_EQ(usciteAllaDomanda, 0);
+                }
+                EXPECT_EQ(operatore.mostrato("ATTENZIONE|MOTORE SX NON AVVIATO|"), c.motori == Motori::SinistroFermo);
+                prova.reset();
+                operatore.prova = nullptr;
+                veicolo.reset();
+                clk.advance(1000);
+            }
+        }
+    }
+}
+
 // ---- the motor board's electric brake ----
 
 TEST_F(PassiEdizioni, MotorBoardRevisionsThatManageTheElectricBrake)

@@ -1366,6 +1366,38 @@ TEST_F(DerivaCopione, F4AtTheDriftQuestionOrFromItsSummaryEndsTheTestWithTheOpti
     }
 }
 
+// F2 at the drift summary shows the step charts over it; F3 leaves the summary and the
+// test goes on to its zeroing with the charts still open, as F2 left them (F2 takes them
+// away). The Serbian and the UK test.
+TEST_F(DerivaCopione, TheStepChartsF2ShowsAtTheDriftSummaryStayOpenAfterIt)
+{
+    for (const int edizione : {1, 2}) {
+        SCOPED_TRACE(edizione == 1 ? "Serbian" : "UK");
+        prepara(edizione, false);
+        bool graficiSulRiepilogo = false, graficiDopo = false;
+        copione = {{kLetturaDeriva, Qt::Key_F3},
+                   {kDomanda, Qt::Key_F3},
+                   {kLetturaDeriva, Qt::Key_F3},
+                   {kDomanda, Qt::Key_F3},
+                   {kRiepilogoDeriva, Qt::Key_F2},
+                   {"GRAFICI}", Qt::Key_F3, [&] { graficiSulRiepilogo = schermo().contains(kRiepilogoDeriva); }},
+                   {kAzzeramento, Qt::Key_Escape, [&] { graficiDopo = !form->panelGrafico->isHidden(); }}};
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        mostraEAttendi([this] { return chiusa; });
+        const std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(graficiSulRiepilogo) << visti;
+        EXPECT_TRUE(graficiDopo) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        veicolo.reset();
+    }
+}
+
 // A drift plate that does not answer a read (the board's three rounds of sends and waits)
 // is said, with the keys the operator may go on with: F3 leaves the drift test and the brake
 // test goes on (to its zeroing, where Esc ends it), F4 ends the test, Esc too; F1 and F2
