@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kErrorLog = QStringLiteral("error.log");
@@ -980,13 +982,22 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // A reading that runs already (beneath this press, in its wait) goes on by the flag.
     if (!LETTURAPESO || cicloContinuo)
         return;
-    // The reading keeps the channel, and the board, it started on. Mends a plainly wrong
-    // value: a channel chosen while it runs would be read on the inputs the board was
-    // switched to for the first (a brake channel on the weight inputs) and shown as its
-    // own; the chosen channel is read from the next START.
-    TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
+    // The reading reads the channel whose inputs the board was switched to: the one chosen
+    // at its START, and after a "Zero Sensori" the one chosen then (the zeroing switched
+    // the board to that channel's inputs). Mends a plainly wrong value: a channel chosen
+    // while it runs would be read on the inputs the board was switched to for the first
+    // (a brake channel on the weight inputs) and shown as its own; the chosen channel is
+    // read from the next START or "Zero Sensori".
+    m_canaleLettura = canaleRulli;
+    int letto = 0;
+    std::optional<TLETTORERULLI> lettore;
     const auto giro = [&] {
-        const TLETTURARULLI r = lettore.leggi();
+        // A new channel starts its own mean of fifteen readings.
+        if (letto != m_canaleLettura) {
+            letto = m_canaleLettura;
+            lettore.emplace(*m_p.cypress, banco().indirizzoCanale(letto), letto);
+        }
+        const TLETTURARULLI r = lettore->leggi();
         if (r.errore) {
             for (QLabel* l : {lblPesoKg, lblPesoN, zoomNewton, zoomChili, zoomMillivolt})
                 l->setText(QStringLiteral("ERRORE"));
@@ -1048,9 +1059,11 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     Label1->setText(QStringLiteral("VERIFICA METROLOGICA RULLI"));
     letturaCanaleRulliBtn->setEnabled(true);
     // The reading goes on after the zeroing: the loop that waits beneath goes on reading
-    // (the zeroing left the inputs of its channel's kind) and its button says so. With no
-    // loop the flag stays clear, so that START starts a reading rather than only clearing
-    // a flag that no reading would see.
+    // the channel chosen now (the zeroing left the inputs of its channel's kind) and its
+    // button says so. With no loop the flag stays clear, so that START starts a reading
+    // rather than only clearing a flag that no reading would see.
+    if (inLettura)
+        m_canaleLettura = canaleRulli;
     LETTURAPESO = inLettura;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
 }

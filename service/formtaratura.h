@@ -208,6 +208,7 @@ private:
     bool m_attivazioneInAttesa = false;   // shown, its activation not begun yet
     bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;
+    int m_canaleLettura = 0;   // the channel the running roller reading reads
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
     bool m_quattroVoci = false;
     bool letturaContinuaDettaglio = false, letturaContinuaDeriva = false;

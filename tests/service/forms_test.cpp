@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -121,6 +122,27 @@ void mentreAttende(platform::ManualClock& clk, const benchsim::PlateBoards& boar
             clk.scheduleIn(1, [g] { (*g)(); });
     };
     clk.scheduleIn(1, [guarda] { (*guarda)(); });
+}
+
+// Runs `azione` once, at the first millisecond of the clock at which `quando` holds.
+void appena(platform::ManualClock& clk, std::function<bool()> quando, std::function<void()> azione)
+{
+    auto guarda = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> se = guarda;
+    *guarda = [&clk, quando = std::move(quando), azione = std::move(azione), se] {
+        if (quando())
+            azione();
+        else if (const auto g = se.lock())
+            clk.scheduleIn(1, [g] { (*g)(); });
+    };
+    clk.scheduleIn(1, [guarda] { (*guarda)(); });
+}
+
+// A function key pressed on `w` as the keyboard sends it.
+void tasto(QWidget& w, int k)
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
 }
 
 } // namespace
@@ -880,6 +902,103 @@ TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
     EXPECT_GE(dopo.first().atMs - premuto, 1000);
     EXPECT_EQ(c->zeri[3], 200) << "the zero of the weight cell the reading was on";
 }
+
+// "Zero Sensori" pressed while a roller reading runs, another channel chosen meanwhile:
+// the zeroing switches the board to the chosen channel's inputs, and the reading goes on
+// with that channel, showing its own load (never the channel it started on, read on the
+// inputs of the other kind or on the other cell), its button still "STOP [F4]". On the
+// empty bench's zeros: 100 kg on the left weight cell, 80 kg on the right, 20 kg on the
+// left brake, 30 kg on the right, all taken off while the zeroing runs.
+struct ZeroInLettura {
+    const char* nome;
+    const char* impianto;
+    bool peseSeparate;
+    int da, a;      // items of the channel choice: at the reading's start, at the zeroing
+    int kg;         // what the chosen channel shows
+    bool cella;     // a brake channel: its values at the cell shown
+};
+
+void PrintTo(const ZeroInLettura& z, std::ostream* os)
+{
+    *os << z.nome;
+}
+
+class ZeroSensoriInLettura : public RollerBench, public ::testing::WithParamInterface<ZeroInLettura> {
+protected:
+    void carichi(bool su)
+    {
+        line.scenario().set(benchsim::quantity::pesoSX, su ? 100 : 0);
+        line.scenario().set(benchsim::quantity::pesoDX, su ? 80 : 0);
+        line.scenario().set(benchsim::quantity::frenoSX, su ? 20 : 0);
+        line.scenario().set(benchsim::quantity::frenoDX, su ? 30 : 0);
+    }
+    static void scegli(TFORMTARATURAPIASTRE& form, int voce)
+    {
+        QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Home);
+        for (int i = 0; i < voce; ++i)
+            QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);
+    }
+};
+
+TEST_P(ZeroSensoriInLettura, TheReadingGoesOnWithTheChannelChosen)
+{
+    const ZeroInLettura& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullizerolettura"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.TIPOIMPIANTO = QLatin1String(k.impianto);
+    p.PESE_SEPARATE = k.peseSeparate;
+    p.INDIRIZZOBANCO2 = QStringLiteral("2");
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();   // zeroes the empty bench
+    carichi(true);
+    scegli(form, k.da);
+    ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), k.da);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    qint64 azzerato = -1;
+    QString pulsante, kg, newton;
+    bool cella = false;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        scegli(form, k.a);
+        // Between two of the reading's requests, as an operator's press comes.
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            carichi(false);
+            tasto(form, Qt::Key_F3);   // "Zero Sensori", done when the press returns
+            carichi(true);
+            azzerato = clk.nowMs();
+            pulsante = form.letturaCanaleRulliBtn->text();
+            for (QLabel* l : {form.lblPesoKg, form.lblPesoN})
+                l->clear();
+            clk.schedule(azzerato + 3000, [&] {
+                kg = form.lblPesoKg->text();
+                newton = form.lblPesoN->text();
+                cella = form.lblValoreAllaCellaKg->isVisibleTo(&form);
+                tasto(form, Qt::Key_F4);
+            });
+        });
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(azzerato, 0);
+    EXPECT_EQ(pulsante, "STOP [F4]");
+    EXPECT_NEAR(kg.toInt(), k.kg, 2) << kg.toStdString();
+    EXPECT_NEAR(newton.toInt(), k.kg * 9.81, 20) << newton.toStdString();
+    EXPECT_EQ(cella, k.cella);
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+}
+
+const ZeroInLettura kZeroInLettura[] = {
+    {"auto_Peso_poi_FrenoSinistro", "AUTO", false, 0, 1, 20, true},
+    {"auto_FrenoSinistro_poi_Peso", "AUTO", false, 1, 0, 100, false},
+    {"auto_FrenoSinistro_poi_FrenoDestro", "AUTO", false, 1, 2, 30, true},
+    {"peseSeparate_PesoSinistro_poi_PesoDestro", "AUTO", true, 0, 1, 80, false},
+    {"peseSeparate_FrenoDestro_poi_PesoSinistro", "AUTO", true, 3, 0, 100, false},
+    {"autocarro_PesoSinistro_poi_FrenoDestro", "AUTOCARRO", false, 0, 3, 30, true},
+    {"autocarro_FrenoDestro_poi_PesoDestro", "AUTOCARRO", false, 3, 1, 80, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Canali, ZeroSensoriInLettura, ::testing::ValuesIn(kZeroInLettura),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // A roller reading leaves the board a second after its START before it switches the
 // board's inputs and reads; a STOP within that second ends it before any reading (each
