@@ -225,10 +225,15 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
     // request waits would take that request's reply for its own (a zeroing or a write the
     // board refused shown as done). It is done once the request has returned: between two
     // rounds of the reading, or when the work in progress is over.
-    // A press made between the form's showing and its activation waits for the activation
-    // too. Mends a lost press: a reading started there would have its state reset by the
-    // activation beneath its wait (its button left on "STOP" with no reading running).
-    if (richiestaInCorso() || m_attivazioneInAttesa) {
+    // A press made between the form's showing and the end of its activation (the board's
+    // version reads and the start-up zeroing included) waits for that end too, then acts,
+    // in the order the presses came. Mends a lost press: a reading started before the
+    // activation would have its state reset by it (its button left on "STOP" with no
+    // reading running). Mends a corrupted zero: a press made between two of the
+    // activation's requests would run beneath it ("Zero Sensori" switching the board to
+    // the weight inputs between the steps of the start-up brake zeroing, whose cells would
+    // then be zeroed on the wrong inputs).
+    if (richiestaInCorso() || m_avvioInCorso) {
         m_sospesi.push_back(lavoro);
         return;
     }
@@ -580,14 +585,30 @@ void TFORMTARATURAPIASTRE::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_attivata) {
         m_attivata = true;
-        m_attivazioneInAttesa = true;
+        m_avvioInCorso = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
 }
 
 void TFORMTARATURAPIASTRE::FormActivate()
 {
-    m_attivazioneInAttesa = false;
+    // The whole start-up, its board requests and zeroing included, is in progress: a press
+    // made meanwhile waits for its end (sullaScheda).
+    m_avvioInCorso = true;
+    struct Fine {
+        bool& inCorso;
+        ~Fine() { inCorso = false; }
+    };
+    {
+        const Fine fine{m_avvioInCorso};
+        avvio();
+    }
+    // What was asked for while the start-up ran, in the order it was asked.
+    lavoriInSospeso();
+}
+
+void TFORMTARATURAPIASTRE::avvio()
+{
     const QString modello = m_s.CONFIGURAZIONE.TIPOPFR;
     if (m_modo == ModoTaratura::Rulli) {
         taraCanaleBtn->setEnabled(tecnicoAbilitatoOrvane);
@@ -641,8 +662,6 @@ void TFORMTARATURAPIASTRE::FormActivate()
         // the item's own).
         nomeCanale = T(nomeCanale);
     }
-    // What was asked for while the activation's requests waited.
-    lavoriInSospeso();
 }
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
@@ -792,10 +811,17 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     // by its key inside the zeroing's waits would switch the board to the reading
     // channel's inputs between the zeroing's steps, which would then zero the cells on the
     // wrong inputs. (The plate-board panel's "Zero Sensori" is disabled only while no
-    // survey found the line open, where its commands would find no board.)
-    const auto clic = [](QPushButton* b) {
+    // survey found the line open, where its commands would find no board.) The reading's
+    // key during the activation is the exception: like every press made then, it waits for
+    // the activation's end and acts then, so nothing reaches the board inside the zeroing.
+    // Mends a lost press: a STOP pressed while the start-up zeroes, after a START pressed
+    // as the form opened, would be dropped, and the reading would start once the zeroing
+    // is over with no press left to stop it.
+    const auto clic = [this](QPushButton* b) {
         if (b && b->isEnabled())
             b->click();
+        else if (b && b == letturaCanaleRulliBtn && m_avvioInCorso)
+            sullaScheda([this] { letturaCanaleRulliBtnClick(); });
     };
     // F1 to F6 belong to a known bench kind: on any other they press nothing, whatever
     // panel is up.

@@ -786,8 +786,9 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
 
-// F2 and F4 pressed while the activation zeroes the brake cells: the reading button is
-// disabled there, so no reading starts inside the zeroing's waits, and the brake zeros are
+// F2 and F4 pressed while the activation zeroes the brake cells, its reading button
+// disabled: no reading starts inside the zeroing's waits (the presses act once the
+// activation is over, F4 starting a reading and F2 stopping it), and the brake zeros are
 // taken on the brake inputs the zeroing switched the board to.
 TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
 {
@@ -849,6 +850,133 @@ TEST_F(RollerBench, ReadingPressedBeforeTheActivationActsAfterIt)
     EXPECT_FALSE(form.LETTURAPESO);
     form.hide();
 }
+
+// Keys pressed while the activation runs: as the board's version is read (its reply
+// awaited), or between two requests of the start-up zeroing, the reading button greyed.
+// Each press waits for the activation's end, then acts once, in the order pressed: no
+// reading runs beneath the activation, no STOP is lost (the reading ends, its button
+// "START [F4]" again), and the cells are zeroed on their own inputs (the brake cells'
+// zeros are the brake inputs', the weight cell's the weight input's).
+struct TastoAvvio {
+    enum Momento { Versione, Azzeramento } quando;
+    int tasto;
+};
+
+struct PremutiNellAvvio {
+    const char* nome;
+    std::vector<TastoAvvio> tasti;
+    QByteArrayList commutazioni;   // the board's input switches, the activation's first
+    bool lettura;                  // a reading ran after the activation
+    bool fermaIlTest;              // the reading left running is stopped by the test
+};
+
+void PrintTo(const PremutiNellAvvio& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+class TastiNellAvvio : public RollerBench, public ::testing::WithParamInterface<PremutiNellAvvio> {};
+
+TEST_P(TastiNellAvvio, ActOnceTheActivationIsOverInTheirOrder)
+{
+    const PremutiNellAvvio& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullitastiavvio"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    for (const int i : {1, 2}) {
+        board1.config().gruppoA[i].zero = 900;
+        board1.config().gruppoB[i].zero = 200;
+    }
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    // The keys come as the keyboard's do: delivered by the wait the activation is in.
+    const auto premi = [&](TastoAvvio::Momento m) {
+        for (const TastoAvvio& t : k.tasti)
+            if (t.quando == m)
+                QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, t.tasto, Qt::NoModifier));
+    };
+    bool versione = false, azzeramento = false;
+    appena(clk, [&] { return !line.requests().isEmpty() && line.requests().last().letter == 'V' && c->richiestaInCorso(); },
+           [&] {
+               versione = true;
+               premi(TastoAvvio::Versione);
+           });
+    const QString inCorso = QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE");
+    appena(clk, [&] { return form.Label1->text() == inCorso && line.count('C', 1) > 0 && !c->richiestaInCorso(); },
+           [&] {
+               azzeramento = true;
+               premi(TastoAvvio::Azzeramento);
+           });
+    // The activation's end: its last step names the chosen channel on the channel's zero
+    // button.
+    qint64 fine = -1;
+    appena(clk, [&] { return form.zeroPesoRulliBtn->text() != QLatin1String("Zero sensori"); }, [&] {
+        fine = clk.nowMs();
+        if (k.fermaIlTest)
+            clk.schedule(fine + 3000, [&] { tasto(form, Qt::Key_F4); });
+    });
+    qint64 lettura = -1;   // when a reading's loop was first seen running
+    appena(clk, [&] { return form.cicloContinuo; }, [&] { lettura = clk.nowMs(); });
+    // The activation and what was pressed in it take seconds: one still running a minute
+    // on (a reading left running with its STOP lost) is ended by closing the form, and any
+    // reading still running is stopped every ten seconds after that.
+    bool finita = false, trattenuta = false;
+    std::function<void()> ferma = [&] {
+        if (finita)
+            return;
+        trattenuta = true;
+        form.reject();
+        form.LETTURAPESO = false;
+        clk.scheduleIn(10000, ferma);
+    };
+    clk.schedule(clk.nowMs() + 60000, ferma);
+    form.FormActivate();
+    finita = true;
+    // With nothing to do after it, the activation ended as it returned.
+    if (fine < 0)
+        fine = clk.nowMs();
+    ASSERT_TRUE(versione);
+    ASSERT_TRUE(azzeramento);
+    EXPECT_FALSE(trattenuta) << "the activation, or a reading started in it, was still running a minute on";
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    // The activation's own switches, brake then weight inputs, with nothing between them;
+    // the presses' after its end. A reading runs after it, or none.
+    QByteArrayList commutazioni, primaDellaFine;
+    for (const benchsim::ReceivedRequest& r : line.requests()) {
+        if (r.letter != 'C')
+            continue;
+        commutazioni << r.data;
+        if (r.atMs < fine)
+            primaDellaFine << r.data;
+    }
+    EXPECT_EQ(commutazioni, k.commutazioni);
+    EXPECT_EQ(primaDellaFine, (QByteArrayList{"B", "A"}));
+    EXPECT_EQ(lettura >= 0, k.lettura);
+    if (lettura >= 0) {
+        EXPECT_GE(lettura, fine);
+    }
+    EXPECT_EQ(c->zeri[3], 200);
+    EXPECT_EQ(c->zeri[4], 200);
+    EXPECT_EQ(c->zeri[1], 900);
+}
+
+const PremutiNellAvvio kPremutiNellAvvio[] = {
+    // An operator's START as the form opens, and the STOP pressed while it zeroes.
+    {"START_versione_STOP_azzeramento", {{TastoAvvio::Versione, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F4}},
+     {"B", "A", "A", "A"}, true, false},
+    {"START_STOP_azzeramento", {{TastoAvvio::Azzeramento, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F2}},
+     {"B", "A", "A", "A"}, true, false},
+    {"START_versione", {{TastoAvvio::Versione, Qt::Key_F4}}, {"B", "A", "A", "A"}, true, true},
+    // "Zero Sensori" pressed while the start-up zeroes: its weight zeroing after it.
+    {"ZeroSensori_azzeramento", {{TastoAvvio::Azzeramento, Qt::Key_F3}}, {"B", "A", "A"}, false, false},
+    // START as the form opens, then "Zero Sensori" and STOP while it zeroes: the reading,
+    // zeroed beneath it, then stopped.
+    {"START_versione_ZeroSensori_STOP_azzeramento",
+     {{TastoAvvio::Versione, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F3}, {TastoAvvio::Azzeramento, Qt::Key_F4}},
+     {"B", "A", "A", "A", "A"}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, TastiNellAvvio, ::testing::ValuesIn(kPremutiNellAvvio),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // The brake channel chosen while the weight reading runs: the reading goes on showing the
 // weight it started on (not the weight input taken for a brake cell). Then the brake
