@@ -22,9 +22,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -154,8 +156,9 @@ void TFORMINIZIALE::FormCreate()
 
 bool TFORMINIZIALE::event(QEvent* e)
 {
-    // The first activation after the start-up; the later ones follow each command whose
-    // form has closed (the commands call FormActivate themselves).
+    // The first activation after the start-up; the later ones follow each command, and the
+    // command-line vehicle's entry form, once its form has closed (they call FormActivate
+    // themselves).
     if (e->type() == QEvent::WindowActivate)
         primaAttivazione();
     return QMainWindow::event(e);
@@ -216,6 +219,18 @@ void TFORMINIZIALE::FormActivate()
     // Before the start-up there is no program folder, and nothing to refresh.
     if (EXE_DIR.isEmpty())
         return;
+    // A menu command asked for meanwhile acts once the activation is over (comando).
+    ++m_attivazioniInCorso;
+    const auto fine = qScopeGuard([this] {
+        if (--m_attivazioniInCorso > 0 || !m_comandoRinviato)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const auto esegui = std::exchange(m_comandoRinviato, nullptr);
+            // Not for a program that is ending (an update started, USCITA meanwhile).
+            if (esegui && isVisible())
+                comando(esegui);
+        });
+    });
     ScriviLog(EXE_DIR, kLogProgramma, "FORMACTIVE.");
     if (PROVATERMINATA)
         return;
@@ -279,8 +294,9 @@ void TFORMINIZIALE::FormActivate()
             FLAG_PESE_ESTERNE = f.peseEsterne;
         if (cypress)
             applicaFlagScheda(*cypress, f);
-        // Board parameters of the plant; a store that cannot be read or a stored value
-        // that does not convert is shown, and the client keeps the values it had.
+        // Board parameters of the plant. A store that cannot be read (the client keeps the
+        // values it had) or a stored value that does not convert (the values before it are
+        // set, the rest stay) is shown, in place of the error reaching the default report.
         if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); cypress && !tipo.isEmpty()) {
             QString errore;
             if (!importaParametri(tipo, &errore))
@@ -368,10 +384,18 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
         return;
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
     // An exception while the vehicle is loaded or tested is logged; the test then has not
-    // ended, and the activations go on.
-    if (!apriInserimentoParametro(*this))
+    // ended, and the activations go on. The entry form, once shown and closed, gives the
+    // activation back to this form, as after every command, also when the program then
+    // ends: after the test it only logs, after an exception it prepares the vehicle's test
+    // again.
+    bool mostrato = false;
+    if (!apriInserimentoParametro(*this, &mostrato)) {
+        if (mostrato)
+            FormActivate();
         return;
+    }
     PROVATERMINATA = true;
+    FormActivate();
     if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
         close();
 }

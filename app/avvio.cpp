@@ -132,10 +132,6 @@ bool TFORMINIZIALE::FormShow()
             conf.post();
         }
     }
-    // The board's rate from the start: a window system that never activates the main form
-    // (no window manager) must not leave a test to open the board at no rate. Each
-    // activation reads it again.
-    BAUDRATE = baudDaConfigurazione(conf.fieldByName("BAUDRATE").asInteger());
 
     // Board addresses.
     INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");

@@ -180,14 +180,18 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
     }
 }
 
-bool apriInserimentoParametro(TFORMINIZIALE& f)
+bool apriInserimentoParametro(TFORMINIZIALE& f, bool* mostrato)
 {
-    return comandoProtetto(f, [&f] {
+    if (mostrato)
+        *mostrato = false;
+    return comandoProtetto(f, [&f, mostrato] {
         const TCONTESTOFORM c = contestoForm(f);
         TFORMINSERIMENTO form(c, &f);
         form.protocollo = f.PROTOCOLLO;
         leggiVeicoloNordiva(f);
         form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
+        if (mostrato)
+            *mostrato = true;
         platform::eseguiModale(form);
     });
 }

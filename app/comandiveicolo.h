@@ -32,7 +32,7 @@ bool apriTestUfficiale(TFORMINIZIALE& f);
 bool comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando);
 // The vehicle entry form for the vehicle identifier given on the command line (French
 // edition), loaded from the vehicle file and shown modally. False when an exception ended
-// the loading or the test (it is logged).
-bool apriInserimentoParametro(TFORMINIZIALE& f);
+// the loading or the test (it is logged). *mostrato says whether the form was shown.
+bool apriInserimentoParametro(TFORMINIZIALE& f, bool* mostrato = nullptr);
 // The vehicle archive.
 void apriArchivio(TFORMINIZIALE& f);

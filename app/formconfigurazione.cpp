@@ -1181,7 +1181,10 @@ void TFORMCONFIGURAZIONE::done(int r)
 {
     // Cancelled: the model, the row, the parameter store and the program state go back to
     // how they were when the form was shown (but what was kept: the equipment dates, and
-    // what a connection test of the stored model read).
+    // what a connection test of the stored model read). Mends corrupted data: a model
+    // change writes the new model's factory parameters and board versions at once, and a
+    // cancel that kept them left the configured model running on another model's cell data,
+    // addresses and firmware versions.
     if (r != QDialog::Accepted) {
         if (m_scrittureInCorso > 0)
             m_ripristinoInAttesa = true;

@@ -1,4 +1,5 @@
 #include "app/forminiziale.h"
+#include "app/chiusura.h"
 #include "reports/loghi.h"
 
 #include "store/dm.h"
@@ -193,6 +194,11 @@ void TFORMINIZIALE::showEvent(QShowEvent* event)
         // back to none (TEXTPERMIN 255): the captions of the menu on show are fitted again.
         for (QPushButton* b : findChildren<QPushButton*>())
             adattaCaratteriPulsanti(b);
+        // The program asked to end during the start-up ends now, without an activation.
+        if (m_chiudiDopoAvvio) {
+            QMetaObject::invokeMethod(this, [] { chiudiProgramma(); }, Qt::QueuedConnection);
+            return;
+        }
         // The first activation follows the start-up also where no window manager makes the
         // window active (a screen that shows only the program).
         primaAttivazione();
@@ -221,9 +227,10 @@ void TFORMINIZIALE::SERVICEClick()
 
 void TFORMINIZIALE::USCITASERVICEClick()
 {
-    // Also from the controls menu (ESC, F4): one menu on screen, the one the keys act on.
-    // Left showing, the controls menu would stay beside the main one with buttons whose
-    // keys now act on other commands.
+    // Also from the controls menu (ESC, the digit 4): one menu on screen, the one the keys
+    // act on. Left showing, the controls menu would stay beside the main one, and its
+    // captions' keys would start other commands (F1 under "ADERENZA - (F1)" a brake test):
+    // a plainly wrong result.
     Panel2->setVisible(false);
     Panel3->setVisible(false);
     Panel1->setVisible(true);

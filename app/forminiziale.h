@@ -82,7 +82,8 @@ public:
     // the free single-axle test, modal; false when this bench or edition has no roller form
     // here. The form's PROVATERMINATA goes to *terminata: it is the test's outcome, for the
     // vehicle entry to read, and never this form's PROVATERMINATA (which ends the
-    // activations only after the command-line vehicle's test).
+    // activations only after the command-line vehicle's test). An exception that escapes
+    // the form, which is freed, passes on to the caller.
     bool apriProvaRulli(bool testLiberoAsse = false, bool* terminata = nullptr);
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
@@ -133,6 +134,10 @@ public:
     // the database could not be opened (the form is then closed).
     bool FormShow();
     bool startupDone() const { return m_startupDone; }
+    // The start-up is running (its translation and its dialogs let events through).
+    bool inAvvio() const { return m_inStartup; }
+    // The program is to end once the start-up is over (chiudiProgramma during it).
+    void chiudiDopoAvvio() { m_chiudiDopoAvvio = true; }
 
     // ---- menus ----
     void Visualizza_Titolo_menu();
@@ -237,6 +242,7 @@ private:
     QString m_erroreParametri;   // the last store failure logged by readEntryValue
     bool m_startupDone = false;
     bool m_inStartup = false;
+    bool m_chiudiDopoAvvio = false;
 
     void creaComandi();
     void funzioneNonDisponibile();
@@ -250,6 +256,11 @@ private:
     bool m_primaAttivazione = false;
     // Queues the first activation once the start-up is done (once per form).
     void primaAttivazione();
+    // A menu command: run now, or kept for the end of the activation that is running
+    // (m_attivazioniInCorso, nested ones counted); the first one asked is kept.
+    void comando(void (TFORMINIZIALE::*esegui)());
+    int m_attivazioniInCorso = 0;
+    void (TFORMINIZIALE::*m_comandoRinviato)() = nullptr;
     bool m_libreriaAvviata = false;   // the plate library started in the program folder
 };
 

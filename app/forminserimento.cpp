@@ -685,6 +685,8 @@ void TFORMINSERIMENTO::FormShow()
         CBPOSRUOTASINGOLA->hide();
         // The first-registration date is not read here: it would only be compared with
         // 1 January 2012, and the rows are the same either way (see CBTIPOVEICOLOChange).
+        // A date that cannot be read would end the showing with a conversion error: the
+        // form would not open, and the vehicle could be neither corrected nor tested.
         // Only the Italian box takes the bare codes; the English twin keeps the "code -
         // detail" entries of the type rules (same rows, same order).
         categorieDaLimiti(true, paese(), false, false);

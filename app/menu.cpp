@@ -38,6 +38,20 @@ const char* const kStileAltriMenu = "QPushButton { background-color: rgb(0,64,12
 // Smallest font percentage of a button caption: below it a caption is left to clip.
 constexpr int kPercentualeMinima = 5;
 
+// A command that lets an exception of its form pass: the form is freed on the way out and
+// the application's error report shows the exception. Once the report is closed, the main
+// form's activation runs, as after any window closed over it.
+template <class Comando>
+void comandoConRapporto(TFORMINIZIALE& f, Comando comando)
+{
+    try {
+        comando();
+    } catch (...) {
+        platform::Applicazione::segnala(std::current_exception());
+    }
+    f.FormActivate();
+}
+
 } // namespace
 
 void TFORMINIZIALE::creaComandi()
@@ -81,7 +95,7 @@ void TFORMINIZIALE::creaComandi()
         {LbButton5, &TFORMINIZIALE::LbButton5Click},
     };
     for (const auto& [button, slot] : clicks)
-        connect(button, &QPushButton::clicked, this, slot);
+        connect(button, &QPushButton::clicked, this, [this, esegui = slot] { comando(esegui); });
 
     for (QPushButton* b : findChildren<QPushButton*>())
         b->installEventFilter(this);
@@ -100,7 +114,7 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
     // ESC is read here, among the main form's own keys. Read from every key press of the
     // application, it would also step this menu back, or end the program from the main
     // menu, when the operator presses it in an open form (a test, a dialog) to leave that
-    // form alone.
+    // form alone: the program would end under the test, its results lost.
     if (key == Qt::Key_Escape) {
         if (!Panel1->isHidden())
             USCITA->click();
@@ -109,11 +123,12 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // A function key presses the button on show that names it: the service menu's F1 to F5
-    // are its commands' keys, and the controls menu's captions name keys of its own, which
-    // that menu answers (its digits and ESC stay those of the service menu). F6 and F7 are
-    // left unbound (see the service menu's buttons).
-    if (platform::FunctionKeys::pressButtonNaming(this, *event)) {
+    // A function key presses the button that names it in the menu on show: the main menu,
+    // the service menu, or the controls menu, whose captions name keys of its own that it
+    // answers (its digits and ESC stay those of the service menu). F6 and F7 are left
+    // unbound (see the service menu's buttons).
+    QWidget* const menu = !Panel1->isHidden() ? Panel1 : !Panel2->isHidden() ? Panel2 : Panel3;
+    if (platform::FunctionKeys::pressButtonNaming(menu, *event)) {
         event->accept();
         return;
     }
@@ -176,6 +191,21 @@ void TFORMINIZIALE::Action5Execute()
 
 // ---- commands ----
 
+void TFORMINIZIALE::comando(void (TFORMINIZIALE::*esegui)())
+{
+    // A command asked for while the main form's activation runs (its update check lets
+    // events through with the menu on screen: a click, or a key where the display leaves the
+    // menu active) acts once the activation is over. Run at once, its form opened before the
+    // activation had set the model's board flags, the board parameters and the board's rate:
+    // at the first start a test then drove the board at no rate, a plainly wrong result.
+    if (m_attivazioniInCorso > 0) {
+        if (!m_comandoRinviato)
+            m_comandoRinviato = esegui;
+        return;
+    }
+    (this->*esegui)();
+}
+
 void TFORMINIZIALE::funzioneNonDisponibile()
 {
     platform::messageBox(TRADUCI("Funzione non disponibile in questa versione."), {}, QMessageBox::Ok,
@@ -213,15 +243,22 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
         FormActivate();
         return;
     }
-    const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
-    if (!errore.isEmpty()) {
-        platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
-        TFORMDATIAZIENDALI datiAziendali(this);
-        platform::eseguiModale(datiAziendali);
-        FormActivate();
-        return;
+    // The pending bookings and the company data form let an exception pass to the error
+    // report; the entry form's are logged where it is opened.
+    bool fine = false;
+    try {
+        const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
+        if (!errore.isEmpty()) {
+            platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
+            TFORMDATIAZIENDALI datiAziendali(this);
+            platform::eseguiModale(datiAziendali);
+        } else {
+            fine = apriTestUfficiale(*this);
+        }
+    } catch (...) {
+        platform::Applicazione::segnala(std::current_exception());
     }
-    if (apriTestUfficiale(*this)) {
+    if (fine) {
         close();
         return;
     }
@@ -231,9 +268,10 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
 void TFORMINIZIALE::testAsseRulliClick()
 {
     // The free single-axle test runs in the Serbian roller form, whatever the edition.
-    if (!apriProvaRulli(true))
-        funzioneNonDisponibile();
-    FormActivate();
+    comandoConRapporto(*this, [this] {
+        if (!apriProvaRulli(true))
+            funzioneNonDisponibile();
+    });
 }
 
 void TFORMINIZIALE::CALIBRAZIONEClick()
@@ -263,38 +301,32 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
 
 void TFORMINIZIALE::LbButton1Click()
 {
-    VERIFICA_AGGIORNAMENTO_MODULO(true);
-    FormActivate();
+    comandoConRapporto(*this, [this] { VERIFICA_AGGIORNAMENTO_MODULO(true); });
 }
 
 void TFORMINIZIALE::LbButton3Click()
 {
-    apriControlli(*this, 1);   // ADERENZA
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 1); });   // ADERENZA
 }
 
 void TFORMINIZIALE::LbButton2Click()
 {
-    apriControlli(*this, 2);   // ATTRITI
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 2); });   // ATTRITI
 }
 
 void TFORMINIZIALE::LbButton4Click()
 {
-    apriControlli(*this, 3);   // MOTORE/RIDUTTORE
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 3); });   // MOTORE/RIDUTTORE
 }
 
 void TFORMINIZIALE::LbButton5Click()
 {
-    apriControlli(*this, 4);   // COEFFICIENTE R2
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriControlli(*this, 4); });   // COEFFICIENTE R2
 }
 
 void TFORMINIZIALE::BTNARCHIVIOClick()
 {
-    apriArchivio(*this);
-    FormActivate();
+    comandoConRapporto(*this, [this] { apriArchivio(*this); });
 }
 
 // ---- caption scaling ----

@@ -381,16 +381,17 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     // the file system or the current folder.
     const QString radice = CURRENT_DIRMODULO.isEmpty() ? PATH : CURRENT_DIRMODULO;
 
-    // No pause before opening: the download wrote the package whole under another name and
-    // renamed it into place, so no writer still holds it when it is opened.
+    // No pause before opening: the second's pause gave the platform's download-to-file
+    // service time to release the package it had just written; the download here wrote it
+    // whole under another name and renamed it into place, so no writer still holds it.
     PacchettoZip zip;
     QString errore;
     if (!zip.apri(FILEZIP, &errore))
         return fallisci(errore);
     progresso(0, 0, 3, QStringLiteral("Estrazione in corso..."));
 
-    // The self-extract settings, read in memory (no "SFX.INI" is written beside the package
-    // and deleted again).
+    // The self-extract settings, read in memory: they stand in for the "SFX.INI" the
+    // platform's archive service extracted beside the package to read it and deleted again.
     const int sfx = zip.trova(QStringLiteral("SFX.INI"));
     QByteArray sfxIni;
     if (sfx < 0 || !zip.leggi(sfx, &sfxIni, 64 * 1024, &errore))

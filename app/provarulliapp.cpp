@@ -128,20 +128,13 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
         return false;
     if (terminata)
         *terminata = false;
-    try {
-        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, *servizi, paese, testLiberoAsse);
-        // The form opens maximised by itself, never below its design size.
-        platform::eseguiModale(*form);
-        if (terminata)
-            *terminata = form->PROVATERMINATA();
-    } catch (const std::exception& e) {
-        // The program log TARVISK.LOG in the program folder, where the entry form and every
-        // other part of the program write theirs. The program folder stands in for the
-        // process's current folder, which is the program's own where it is started from its
-        // folder; here the process may start anywhere, and the line would land in a file
-        // nobody reads, named after the binary, apart from the program's log.
-        ScriviLog(EXE_DIR, QStringLiteral("TARVISK.LOG"), RIGA_ECCEZIONE(e));
-    }
+    // An exception that escapes the form goes to the opener: the vehicle entry logs it, the
+    // free test's menu command lets the error report show it.
+    const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, *servizi, paese, testLiberoAsse);
+    // The form opens maximised by itself, never below its design size.
+    platform::eseguiModale(*form);
+    if (terminata)
+        *terminata = form->PROVATERMINATA();
     return true;
 }
 

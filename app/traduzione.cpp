@@ -58,10 +58,9 @@ bool TFORMINIZIALE::CHANGE_LANGUAGE(QWidget* sender, const QString& lang)
     Q_UNUSED(lang);
     if (!DM || DM->databaseFolder().isEmpty())
         return false;
-    // Pending events run between rows, except while the main form translates itself inside
-    // its own start-up: its first activation must come after the start-up, not inside it.
-    const bool eventi = sender != this || m_startupDone;
-    lingue::traduciForm(sender, DM->LANGUAGE, [this](const QString& s) { return TRADUCI(s); }, false, eventi);
+    // Pending events run between rows, also while the main form translates itself inside its
+    // own start-up (its first activation waits for the start-up's end, primaAttivazione).
+    lingue::traduciForm(sender, DM->LANGUAGE, [this](const QString& s) { return TRADUCI(s); }, false, true);
     return true;
 }
 

@@ -5,8 +5,11 @@
 // A cycle that took longer than the period (a slow line) starts the next one at once:
 // the wait is only what is left of the period.
 //
-// The period is a setting of the bench; its default keeps the 2000 samples of a braking
-// step's store spread over the 60 s limit of the longest braking run.
+// The pace stands in for the one a polled serial line gave every cycle: the lines here hand
+// a reply over the moment it arrives, and a loop run as fast as the boards answer would
+// fill the 2000 samples of a braking step's store long before the 60 s limit of the
+// longest braking run and lose the rest of the run. The period is a setting of the bench;
+// its default keeps those 2000 samples spread over that limit.
 
 #include <QString>
 #include <QtGlobal>

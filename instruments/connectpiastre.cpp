@@ -248,11 +248,13 @@ bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
     return false;
 }
 
-bool TConnectPIASTRE::IMPOSTAINDIRIZZO(quint8 indirizzo, quint8 nuovo)
+bool TConnectPIASTRE::IMPOSTAINDIRIZZO(int indirizzo, int nuovo)
 {
+    if (indirizzo < 0 || indirizzo > 127 || nuovo < 0 || nuovo > 127)
+        return false;
     QByteArray comando("c");
-    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 64)));
-    return INVIA_COMANDO(CREA_DOMANDA(indirizzo, comando)) && !ERRORRISP;
+    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
+    return INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(indirizzo), comando));
 }
 
 bool TConnectPIASTRE::leggiPiastra(int c)
@@ -619,8 +621,9 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
         bool libere = false;
         if (AVVIO_LETTURA_PIASTRE() && !LETTURAASSE.empty()) {
             // Only the plates read in this wait count: a plate outside the read set holds
-            // whatever it last read (another vehicle on a single-axle run), and counting it
-            // would keep the wait going for ever.
+            // whatever it last read (another vehicle on a single-axle run). Mends a hang:
+            // counting such a reading kept the wait going for ever, and with the wait's
+            // own limit it still held every such test to that limit.
             libere = std::all_of(LETTURAASSE.begin(), LETTURAASSE.end(), [&](int c) {
                 return c >= 1 && c <= 4 && LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] < PESO_;
             });

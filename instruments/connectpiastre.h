@@ -52,8 +52,12 @@ public:
     void ANALIZZA_DATO(const QByteArray& DATO);
     static QByteArray MASSATOADC(int MASSA) { return piastrecodec::massaToAdc(MASSA); }
     static int ADCTOMASSA(const QByteArray& ADC) { return piastrecodec::adcToMassa(ADC); }
-    // Sets the address of the board at `indirizzo` to `nuovo`; true when it accepted.
-    bool IMPOSTAINDIRIZZO(quint8 indirizzo, quint8 nuovo);
+    // Gives the board at `indirizzo` the address `nuovo`: "c" followed by the one character
+    // whose code is the new address + 128. True when a reply came (ERRORRISP then says
+    // whether the board refused it). An address outside 0..127 does not fit the frame's
+    // byte (it would reach another board, or give one an address nobody asks): nothing is
+    // sent, false.
+    bool IMPOSTAINDIRIZZO(int indirizzo, int nuovo);
 
     std::unique_ptr<platform::SerialPort> com;
     QString PORTA;

@@ -447,8 +447,8 @@ void TconnectScheda::synchro()
 QString TconnectScheda::impostaTrigger(const QString& indirizzo, const QString& canale, const QString& valore)
 {
     inviaDomanda(indirizzo, QStringLiteral("T"), {QLatin1Char('#') + canale, QLatin1String("##") + valore});
-    // A refused trigger must not read as set.
-    return esitoComeA(rispostaOk());
+    // The reply's word is not examined: its meaning beyond 0 is the board's own.
+    return rispostaOk() ? QStringLiteral("OK") : QStringLiteral("ERRORE TIMEOUT");
 }
 
 QString TconnectScheda::impostaIndirizzo(const QString& indirizzo, const QString& nuovoIndirizzo)

@@ -227,9 +227,10 @@ public:
                              bool asseruotasingolaanteriore, const QString& TIPOIMPIANTO, int offset_piastre);
     double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
     bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
-    // The last wait for the plates to empty ran to its limit while a board of the plates sent
-    // no reply frame in its last pass (not a stop): the wait ended as at any limit, and this
-    // tells the plate test that the line is silent. Only that wait sets it; the wait, the
+    // A board of the plates sent no reply frame (not a stop): set by the wait for the plates
+    // to empty when its limit came with such a board in its last pass (the wait ended as at
+    // any limit, and this tells the plate test that the line is silent), and by the static
+    // weight when one of its reads met such a board (that read added 0 kg). The wait, the
     // static weight and an acquisition clear it when they begin (a read left without an
     // answer counts as loaded or as 0 kg, a poll left without one is polled again).
     bool lineaMuta = false;

@@ -53,7 +53,8 @@ int TconnectScheda::arrotondaIntero(double v)
 
 void TconnectScheda::impostaTensioneIngresso(int lettura)
 {
-    // A resolution of 0 counts (a stored parameter) has no mid-scale: the voltage stays.
+    // A resolution of 0 counts (a stored parameter) has no mid-scale: the voltage stays,
+    // rather than an infinite one from a division by zero.
     if (NUMEROBIT <= 0)
         return;
     tensioneIngresso = (NUMEROBIT / 2.0 + lettura) * 5.0 / NUMEROBIT * 1000.0;

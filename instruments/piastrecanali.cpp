@@ -907,30 +907,33 @@ double TconnectScheda::calcoloPesoStaticoTotale(const QString& /*indirizzo*/, in
     for (int p = 1; p <= numPiastre && p <= 20; ++p)
         traccia(QStringLiteral("Vuvived ") + QString::number(p)
                 + (PiastreInFunzione.contains(p) ? QStringLiteral(" attiva") : QStringLiteral(" non attiva")));
+    // A read that fails adds 0 kg; when its board sent nothing, lineaMuta says that this
+    // weighing met a silent line (the first such channel logged), so that its total, short
+    // of that plate's load, is not taken for the vehicle's.
+    const auto chili = [&](int c) {
+        clk.wait(0);
+        double v = 0, grezzi = 0;
+        if (chiliPiastra(c, v, grezzi))
+            return v;
+        if (!lineaMuta && senzaRisposta())
+            segnalaLineaMuta(kErrorLog, QString::number(canaliINDIRIZZO[c]), QString::number(canaliHARDWARE[c]));
+        return 0.0;
+    };
     const auto somma = [&](const std::array<int, 3>& gruppo, int piastraTerza, int g) {
         if (g == 3 && !PiastreInFunzione.contains(piastraTerza))
             return 0.0;
         double kg = 0;
-        for (int i = 0; i < g; ++i) {
-            clk.wait(0);
-            double v = 0, grezzi = 0;
-            if (chiliPiastra(gruppo[static_cast<std::size_t>(i)], v, grezzi))
-                kg += v;
-        }
+        for (int i = 0; i < g; ++i)
+            kg += chili(gruppo[static_cast<std::size_t>(i)]);
         return kg;
     };
     const int g = numPiastre == 2 ? 1 : numPiastre == 4 ? 2 : numPiastre == 6 ? 3 : 0;
     if (g == 0) {
         // Benches without the front and rear groups: every plate in use.
         double kg = 0;
-        for (int p = 1; p <= std::min(numPiastre, 20); ++p) {
-            if (!PiastreInFunzione.contains(p))
-                continue;
-            clk.wait(0);
-            double v = 0, grezzi = 0;
-            if (chiliPiastra(2 * p - 1, v, grezzi))
-                kg += v;
-        }
+        for (int p = 1; p <= std::min(numPiastre, 20); ++p)
+            if (PiastreInFunzione.contains(p))
+                kg += chili(2 * p - 1);
         return kg;
     }
     double totale = 0;

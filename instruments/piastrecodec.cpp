@@ -174,6 +174,10 @@ Risposta analizza(const Frame& frame, quint8 canale, QByteArrayView comando)
     }
     const QByteArrayView dati = corpo.sliced(1);
     if (p) {
+        // A "P" reply of another length carries no reading: a value code cut short would
+        // decode to -99999, and the read loop, the plate test and the live view would take
+        // that for the plate's weight or brake force. The attempt fails and the request is
+        // sent again, as for a reply that did not come.
         if (c.size() != kLunghezzaRispostaP) {
             r.esito = Esito::Corto;
             return r;

@@ -684,6 +684,13 @@ void TFORMPROVAPIASTRE::TimerblinkTimer()
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
 {
+    // Esc stops the test from the form and anything inside it (the confirmation box in the
+    // form included), not from a dialog or message box open over the form (the secondary
+    // brake's layout, the note, the archiving's message, the pause on the raw curves): there
+    // it closes that dialog alone and the test goes on. Mends lost data: the Esc that closed
+    // such a dialog also stopped the test and closed the form, so that on the final summary
+    // the finished test went before F4 had written, signed and delivered its files (the
+    // vehicle to be tested again), and during a run the whole test was aborted.
     // A function key whose button is on show presses it: key and click are one path.
     if (platform::FunctionKeys::pressButtonNaming(this, *e))
         return;
@@ -968,5 +975,6 @@ bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->i
 
 QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); });
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); },
+                             [this](const QString& t) { return m_servizi.TRADUCI(t); });
 }

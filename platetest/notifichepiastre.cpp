@@ -282,7 +282,8 @@ bool TPROVAPIASTRE::carica_prova()
     // The program folder stands in for the root of the system drive, where the Windows
     // layout kept the recorded run.
     QFile f(QDir(programma.EXE_DIR).filePath(QStringLiteral("prova1.prv")));
-    // A replay file is a few tens of kilobytes; a larger one is not a recorded run.
+    // A replay file is a few tens of kilobytes; a larger one is not a recorded run and is
+    // refused, not read into memory whole (a buffer fed by a file is bounded).
     if (!f.open(QIODevice::ReadOnly) || f.size() > 16 * 1024 * 1024) {
         vista.messaggio(TRADUCI("Impossibile leggere il file della prova"));
         return false;

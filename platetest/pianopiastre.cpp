@@ -128,7 +128,7 @@ void modoAssi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
     c.fotoModoAssi(stazionamento && asseConStaz(v, 1));
 }
 
-void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento, int GRUPPOASSI1)
+void modoGruppi(Costruttore& c, const TPROGRAMMA& p, int GRUPPOASSI1)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     bool stazPrimo = false;
@@ -143,25 +143,20 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento, int GRU
         r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ") + gruppo + QStringLiteral(" ESEGUITA");
         r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
         r.DESCRIZIONE = QStringLiteral("SERVIZIO ") + gruppo;
-        // A group's parking run, like every other mode's, waits for the parking test.
-        // Judged by FRENOSTAZ alone, a test without the parking test still had the
-        // operator drive a parking run for the group, whose results the final summary
-        // neither shows nor judges and the layout-200 file does not carry: a run for
-        // nothing, and the one mode that made parking runs without the parking test. This
-        // mends that fault: in every mode a parking record exists exactly when the parking
-        // test was run.
-        //
-        // The group that holds a parking axle makes its parking run: group 1 holds axles 1
-        // to GRUPPOASSI1, group 2 the others. Judged by the digits "1" (group 1) and "2" or
-        // "3" (group 2) whatever the groups, the parking brake of a 2+2 truck on axle 2 was
-        // given to group 2's run, which records axles 3 and 4 only, and one on axle 4 alone
-        // got no parking run at all: either way the parking record stayed empty and the
-        // test ended negative on a brake no run measured. This mends that fault.
+        // The group that holds a parking axle makes its parking run, with the parking test
+        // or without it (the final summaries and the layout-200 file then leave its results
+        // out; the layout-100 file, which files every parking axle, carries them): group 1
+        // holds axles 1 to GRUPPOASSI1, group 2 the others. Judged by the digits "1" (group
+        // 1) and "2" or "3" (group 2) whatever the groups, the parking brake of a 2+2 truck
+        // on axle 2 was given to group 2's run, which records axles 3 and 4 only, and one on
+        // axle 4 alone got no parking run at all: either way the parking record stayed
+        // empty and the test ended negative on a brake no run measured. This mends that
+        // fault.
         const int primo = g == 1 ? 1 : GRUPPOASSI1 + 1;
         const int ultimo = g == 1 ? GRUPPOASSI1 : v.NUMASSI;
         bool staz = false;
         for (int a = primo; a <= ultimo; ++a)
-            staz = staz || (stazionamento && asseConStaz(v, a));
+            staz = staz || asseConStaz(v, a);
         if (g == 1)
             stazPrimo = staz;
         if (staz) {
@@ -367,7 +362,7 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     if (programma.MONOASSE)
         modoAssi(c, programma, stazionamento);
     else if (programma.GRUPPOASSI)
-        modoGruppi(c, programma, stazionamento, GRUPPOASSI1);
+        modoGruppi(c, programma, GRUPPOASSI1);
     else if (programma.RUOTAPERUOTA)
         modoRuote(c, programma, stazionamento);
     else if (programma.LATOPERLATO)

@@ -1013,22 +1013,20 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // Once a board has not answered, the weight is not read again while the camera works;
-    // the wait for the plates to empty tells of the silent line. Mends a fault: a silent
-    // line reads no weight, which differs from the first by more than 300 and passed for a
-    // vehicle that left the plates (the run not regular, or the test ended early as
-    // "Errata conduzione della prova freni"), each read taking seconds meanwhile.
-    bool pesoMuto = false;
-    auto pesoStatico = [this, &pesoMuto] {
+    // The static weight; `muto` tells that one of its reads met a board that sent nothing
+    // (that read added 0 kg).
+    auto pesoStatico = [this](bool& muto) {
+        muto = false;
         if (programma.TIPOSCHEDA == 1 && cypress) {
             const double w = cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
                                                                programma.MONOASSE, programma.ASSEANTERIORE);
-            pesoMuto = pesoMuto || cypress->lineaMuta;
+            muto = cypress->lineaMuta;
             return w;
         }
         return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
     };
-    const double w0 = pesoStatico();
+    bool riferimentoMuto = false;
+    const double w0 = pesoStatico(riferimentoMuto);
     logSempre(QStringLiteral("PesoStatitcoTotale: %1").arg(w0, 0, 'f', 0));
     TASTOPREMUTO = 0;
     const bool clkPsw = QFileInfo::exists(QDir(cartellaLavoro()).filePath("clk.psw"));
@@ -1061,18 +1059,26 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attesaMs = clkPsw ? 60000 : 15000;
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
-    // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
-    // would pass for a vehicle that left and turn the Esc into an early end of the test
-    // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
-    // The plates are weighed again while the camera's answer is not there yet.
+    // The plates are weighed again while the camera's answer is not there yet, and the
+    // weighing is compared with the first only when neither met a silent board and the test
+    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing,
+    // or the board client stopped by Esc, reads 0 kg for its plates, which differs from the
+    // first weighing by more than 300 (or, after a first weighing that met one, a sound
+    // weighing differs from it) and passed for a vehicle that left the plates: the run not
+    // regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as "Errata
+    // conduzione della prova freni", a finished test for the vehicle entry, with a vehicle
+    // that never moved. The camera ends the wait as it does without a weighing.
     proc.veicoloUscito = [&] {
-        return PROVAPFRATTIVA && misuraPeso && !pesoMuto
-               && rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty()
-               && std::abs(pesoStatico() - w0) > 300;
+        if (!PROVAPFRATTIVA || !misuraPeso || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
+            return false;
+        bool muto = false;
+        const double w = pesoStatico(muto);
+        return PROVAPFRATTIVA && !muto && !riferimentoMuto && std::abs(w - w0) > 300;
     };
     proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;
+    proc.attesaRispostaDopoUscita = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
     // The answer is there: said before it is judged.
@@ -1176,13 +1182,18 @@ void TPROVAPIASTRE::fotoTarga()
 void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
 {
     VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
-    traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
+    if (!erroreAcquisizione)
+        traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
     VEICOLOUSCITO = false;
-    // A line that no longer answers is not waited on: the operator repeats (F1: the line
-    // is tried again) or leaves. With every step done the results are complete: the final
-    // summary follows. Mends a fault: waited on as a line that answers, a silent line was
-    // polled to the wait's limit (each read taking seconds), then taken for plates left
-    // free, and the test went on to steps whose boards could not answer, with nothing on
+    // The wait runs on a line that fell silent as on any other, to its own end: 240 s on
+    // the controller boards, the client's retries on the old plate boards. When it ended with
+    // a board silent, or the old plate boards' acquisition already gave up on a silent line
+    // (then no wait is made), the plates are not taken for free: "PROVAFRENI NON CONNESSO"
+    // stays up, and the operator waits again on the line (F1; the test then goes on with its
+    // plan) or leaves (F4, Esc). With every step done the results are complete: the final
+    // summary follows. Mends a failure reported as success: taken for plates left free, a
+    // silent line let the test go on to steps whose boards could not answer, each
+    // acquisition and each wait running to its limit in turn, with no word of the line on
     // the screen.
     for (;;) {
         if (lineaMuta && PROVATERMINATA) {
@@ -1201,7 +1212,7 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     }
     if (!erroreAcquisizione)
         vista.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Arancio);
-    if (VEICOLOUSCITO)
+    if (VEICOLOUSCITO && !erroreAcquisizione)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
     // A regular run that advanced by itself keeps its summary up until the vehicle has left.
     if (!erroreAcquisizione && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE)
@@ -1241,7 +1252,9 @@ void TPROVAPIASTRE::attesaDiscesa(bool erroreAcquisizione)
             attendi(10000);
         tracciaUscita();
     } else if (ConnectPiatsre) {
-        // Cleared for a wait that follows a line found silent (a refused send stops the client).
+        // Cleared for a wait that follows a line found silent (a refused send stops the
+        // client). Mends a plainly wrong result: left set, the wait ended at once and took
+        // the plates for free with the vehicle still on them.
         if (PROVAPFRATTIVA)
             ConnectPiatsre->STOPLETTURA = false;
         ConnectPiatsre->ATTESA_DISCESA_PIASTRE(200, 3000);
@@ -1473,13 +1486,6 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
-        // The photo of the photo button stood in for the final summary: it comes back with
-        // its keys, as after F4, or the form would be left blank with F4 alone, which ends
-        // the test and sends its files.
-        if (PROVATERMINATA) {
-            vista.riportaRiepilogoFinale();
-            VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
-        }
         return;
     }
     if (RIEPILOGOGRAFICO) {
@@ -1514,7 +1520,10 @@ void TPROVAPIASTRE::PULSANTE4Click()
         } else {
             vista.nascondiFotoTarga();
             // The photo of the photo button stood in for the final summary: it comes back.
-            // A step has no final summary yet: its own summary follows the photo.
+            // During a step the final summary is not brought up: its own summary follows
+            // the photo. Mends a plainly wrong result: a step has no final summary yet, and
+            // the panel shown then held none of this test's results (empty, or after F1 on
+            // a final summary the verdict of the test repeated).
             if (PROVATERMINATA)
                 vista.riportaRiepilogoFinale();
             VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");

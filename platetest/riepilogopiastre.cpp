@@ -838,7 +838,11 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RV,
         r.righe.push_back(g);
         ++k;
         // The next record is this axle's parking record only where the layout keeps its
-        // place; without one the next record is the next axle's (shown and judged).
+        // place; without one the next record is the next axle's (shown and judged). Where
+        // the layout keeps it, it is skipped also without the parking test (its row is then
+        // not shown). Mends a plainly wrong result: counted as an axle, that place (empty,
+        // or the axle groups' parking run) was shown and judged as the next axle, each later
+        // axle moved a row down, and the walk showed one axle more than the vehicle has.
         if (stazionamentoDopoServizio(p, a)) {
             if (p.STAZIONAMENTO && k <= 10 && r.righeStaz.size() < MAXASSISTAZRIEPILOGO) {
                 TRIGAAUTOCARRO s;

@@ -56,9 +56,9 @@ int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 {
     // The multi-plate bench's truck results keep each parking axle's place whether or not
     // the parking test was run (the truck summary and the efficiencies walk them so): every
-    // file takes an axle after a parking axle from its own record, never from the empty
-    // parking place, so that its forces and weights, and the weight total, are the
-    // summary's. Elsewhere a parking place exists only where the plan has the parking run:
+    // file takes an axle after a parking axle from its own record, never from the parking
+    // place (empty, or holding the axle groups' parking run), so that its forces and
+    // weights, and the weight total, are the summary's. Elsewhere a parking place exists only where the plan has the parking run:
     // counted without it, an axle after a parking axle would be read from the next axle's
     // record, or from an empty one, and the weight total would miss an axle.
     const bool conStaz = risultatiPerAsse()
@@ -72,7 +72,12 @@ int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 
 int TSCRITTOREREFERTIPIASTRE::slotStazionamento(int n) const
 {
-    if (!asseStaz(n) || !programma.STAZIONAMENTO)
+    // In axle groups the group that holds the axle made its parking run whether or not the
+    // parking test was asked for, and its results fill the axle's parking place: layout 100,
+    // which files every parking axle, carries them (layout 200 files parking sections only
+    // with the parking test).
+    const bool corsaDelGruppo = programma.GRUPPOASSI && risultatiPerAsse();
+    if (!asseStaz(n) || (!programma.STAZIONAMENTO && !corsaDelGruppo))
         return 0;
     if (fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse())
         return slotServizio(n) + 1;
@@ -318,13 +323,12 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
 
     const QString& c = v.CATEGORIAINT;
     // A parking section for each axle whose parking brake was tested, where this layout
-    // would write one for every axle in FRENOSTAZ. The plan makes no parking run without
-    // the parking test, in any mode (the axle groups included), so there is then no parking
-    // record: on the multi-plate bench the axle's parking place stays empty, elsewhere the
-    // entry after the axle's service record is the next axle's service run. A section would
-    // give those zeros, or that axle's forces, as a parking braking that never ran, and the
-    // file would contradict its own summary, which shows no parking test. This mends that
-    // fault.
+    // would write one for every axle in FRENOSTAZ. Without the parking test the plan makes
+    // no parking run, the axle groups' run aside (filed: slotStazionamento), so there is no
+    // parking record to file: on the multi-plate bench the axle's parking place stays
+    // empty, elsewhere the entry after the axle's service record is the next axle's service
+    // run. A section would give those zeros, or that axle's forces, as a parking braking
+    // that never ran. This mends that fault.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const int k = slotStazionamento(a);
         if (k == 0)

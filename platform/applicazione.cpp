@@ -106,6 +106,19 @@ void Applicazione::eccezioneConsegnata(std::exception_ptr e)
         m_esecuzioni.back()->eccezione(std::move(e));
         return;
     }
+    rapportoErrore(e);
+}
+
+void Applicazione::segnala(std::exception_ptr e)
+{
+    if (Applicazione* app = istanza())
+        app->eccezioneConsegnata(std::move(e));
+    else
+        rapportoErrore(e);
+}
+
+void Applicazione::rapportoErrore(const std::exception_ptr& e)
+{
     // The application's error report: the message, with the program's title; the operator
     // closes it and goes on.
     messageBox(testoEccezione(e), applicationDisplayName(), QMessageBox::Ok, QMessageBox::Critical);

@@ -10,7 +10,9 @@
 // way out (a running test stops as on Esc and closes once its run has returned, its motors
 // stopped), and eseguiModale throws the exception again to its opener, which logs it and
 // goes back to its menu. Without such a form the exception goes to the application's
-// error report: a message box with its message, after which the program goes on.
+// error report: a message box with its message, after which the program goes on. A
+// command that lets an exception pass, and still has its own work to do once the report
+// is closed, hands it over with segnala.
 
 #include <QApplication>
 #include <QString>
@@ -38,9 +40,16 @@ public:
     // when it has no message of its own (not derived from std::exception).
     static QString testoEccezione(const std::exception_ptr& e);
 
+    // An exception that a command lets pass, taken as one a handler threw where the
+    // application delivers an event: by the innermost form of eseguiModale that is open,
+    // else by the error report, which returns once the operator has closed it.
+    static void segnala(std::exception_ptr e);
+
 private:
     friend class EsecuzioneModale;
     void eccezioneConsegnata(std::exception_ptr e);
+    // The error report: the message, with the program's title.
+    static void rapportoErrore(const std::exception_ptr& e);
 
     std::vector<EsecuzioneModale*> m_esecuzioni;   // the modal runs open, innermost last
 };

@@ -201,8 +201,10 @@ void TCONSEGNA::omologazioneEChiave()
     else
         programma.TIPOCOLLEGAMENTO = "3";
     const QString collegamento = programma.TIPOCOLLEGAMENTO == "4" ? "RETE" : "DIR";
-    // Without a current key the identity is cleared rather than kept: a file is never
-    // signed under a key that has since expired or been withdrawn.
+    // Without a current key the identity is cleared rather than kept: kept, it would be the
+    // identity an earlier file was signed under (another approval number or link, a car's
+    // for the motorcycle that follows) or the start-up's placeholder, and the file would be
+    // signed under a key that is not its own.
     if (!cercaChiave || !cercaChiave(programma.OMOLOGAZIONE, collegamento, id, data))
         id = data = QString();
     programma.IDChiave = id;
@@ -255,6 +257,8 @@ bool TCONSEGNA::consegnaFirmata()
     if (!esiste(referto))
         return false;
     // A free test has no booking: its file is named after the plate, as all its files are.
+    // Named by the empty booking number it would be "<out>/.PFR", every free test's file
+    // replacing the last one delivered.
     const bool libera = programma.PROTOCOLLO.isEmpty();
     const QString nome = libera ? programma.VEICOLOINESAME.TARGA : programma.PROTOCOLLO;
     if (const QString errore = platform::checkOutsideName(nome); !errore.isEmpty()) {
@@ -322,7 +326,9 @@ void TCONSEGNA::archivia()
         }
         return;
     }
-    // The key is chosen first: the file names the link it is signed for.
+    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // result: written first, the file named the link an earlier test left, not the one it
+    // is signed and delivered under.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
@@ -424,7 +430,9 @@ void TCONSEGNA::protocollo100()
     if (archivioCreatoInUscita())
         QDir().mkpath(cartellaArchivio());
     // The archive of a protocol-100 test holds its vehicle file (the entry form's copy,
-    // named as the entry form names it): a missing one is said, once.
+    // named as the entry form names it): a missing one is said, once. Looked for by the
+    // plate alone, a foreign vehicle's copy (named after its chassis number) was never
+    // archived and its archive always reported as failed.
     archiviaVeicolo(nomeVeicoloArchiviato100(), kNonArchiviatoPfr, true, veicoloArchiviatoInUscita(100));
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
@@ -488,7 +496,9 @@ void TCONSEGNA::protocollo200()
         return;
     const QString& w = imp.CARTELLALAVORO;
     primaDeiFile200();
-    // The key is chosen first: the file names the link it is signed for.
+    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // result: written first, the file named the link an earlier test left, not the one it
+    // is signed and delivered under.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(w))
         || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200(w), kNonSalvatoSos))

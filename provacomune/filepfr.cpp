@@ -88,7 +88,8 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "EsitoEffFrenoAssePosteriore", prima2012 ? "N" : esito(p.EFFASSEPOSTERIORE >= p.SOGLIAASSEPOSTERIORE));
     }
     if (nonMotoNonCarro) {
-        // No secondary brake, no value: an outcome without its value would contradict it.
+        // No secondary brake, no value and no verdict: judged from an efficiency never
+        // measured (0), a vehicle without one was reported as failing it ("I").
         w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
         w(kPF, "EsitoEffFrenoSoccorso", secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO) : QString());
     }

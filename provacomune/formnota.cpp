@@ -89,7 +89,8 @@ bool TFormnota::conferma()
         righe.removeLast();
     const QString unite = righe.join(QLatin1Char('-'));
     if (unite.size() - nota.size() < 10) {
-        platform::showMessage(QStringLiteral("Inserire una nota di almeno 10 caratteri"), this);
+        const QString testo = QStringLiteral("Inserire una nota di almeno 10 caratteri");
+        platform::showMessage(traduci ? traduci(testo) : testo, this);
         return false;
     }
     nota = testoNota(unite);
@@ -98,10 +99,11 @@ bool TFormnota::conferma()
 }
 
 QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota,
-                          std::function<void(QWidget*)> traduciFinestra)
+                          std::function<void(QWidget*)> traduciFinestra, std::function<QString(const QString&)> traduci)
 {
     TFormnota f(padre);
     f.traduciFinestra = std::move(traduciFinestra);
+    f.traduci = std::move(traduci);
     f.tipoappa = QStringLiteral("PFR");
     f.STAZIONAMENTO = true;
     f.nota = nota;

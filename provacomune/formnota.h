@@ -8,8 +8,8 @@
 // an INI file, which refuses a value holding a control character and trims the blanks
 // around it: other control characters (a pasted tab, say) become spaces and the text is
 // trimmed; the blanks inside it stay as typed.
-// OK is refused with "Inserire una nota di almeno 10 caratteri" while fewer than 10
-// characters were added to the note given.
+// OK is refused with "Inserire una nota di almeno 10 caratteri" (in the program's language)
+// while fewer than 10 characters were added to the note given.
 
 #include <QDialog>
 #include <QString>
@@ -24,10 +24,11 @@ class QPushButton;
 QString testoNota(const QString& scritto);
 
 // The parking-brake note of a brake-test file, asked with the dialog over `padre`: the
-// reason shown, the note so far, the translation of the window into the program's
-// language; the note to write.
+// reason shown, the note so far, the translation of the window and of its message into
+// the program's language; the note to write.
 QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota,
-                          std::function<void(QWidget*)> traduciFinestra = {});
+                          std::function<void(QWidget*)> traduciFinestra = {},
+                          std::function<QString(const QString&)> traduci = {});
 
 class TFormnota : public QDialog {
 public:
@@ -42,6 +43,8 @@ public:
     QPushButton* BTNOK = nullptr;
     // Translates the window's captions when it is shown (the program's form translation).
     std::function<void(QWidget*)> traduciFinestra;
+    // The program's translation of its message; none: shown as written.
+    std::function<QString(const QString&)> traduci;
 
     int exec() override;
     // OK: the note from the edit's lines; the dialog closes, unless fewer than 10

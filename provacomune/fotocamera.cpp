@@ -225,6 +225,9 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     const bool scritta = platform::writeFileAtomic(prog.clk, testoRichiestaFoto(richiesta));
     if (scritta && tracceRichiesta)
         scriviTraccia(*this, QStringLiteral("Fine creazione file clk"));
+    // A request that never reached the camera's folder is not waited on. Mends a failure
+    // reported as success: waited on, its absence from that folder read as the camera having
+    // taken it ("file clk eliminato") before the answer's wait ran out.
     if (!scritta || !copiaSovrascrivendo(prog.clk, cam.clk)) {
         QFile::remove(prog.clk);
         ris.esito = TESITOFOTO::ScritturaFallita;
@@ -273,15 +276,16 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     if (QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
         erroreFoto = true;
         QFile::remove(cam.clk);
-    } else if (!QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
+    } else if (!QFileInfo::exists(cam.clk) && (!vuscito || attesaRispostaDopoUscita)) {
+        // A stopped test, or a vehicle gone, ends this wait at once.
         scriviTraccia(*this, QStringLiteral("Attesa presenza file fot"));
         const qint64 t0 = clk.nowMs();
         while (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito) {
             if ((clk.nowMs() - t0) / 1000 > 3)
                 break;
             clk.wait(100, [&] { return !attivo() || !rispostaPresente(cartellaCamera, protocollo).isEmpty(); });
-            // The vehicle may leave while the answer is awaited too: that is its own
-            // outcome, not a camera time-out.
+            // This wait also ends when the vehicle leaves: it is looked for on every pass,
+            // as in the wait for the request to be taken.
             vuscito = uscito();
         }
         if (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito)

@@ -108,6 +108,10 @@ struct TPROCEDURAFOTO {
     // The request's own traces besides its start and its hand-over: its writing done, and
     // the wait for the camera to take it begun.
     bool tracceRichiesta = false;
+    // Once the camera took the request its answer is awaited, between its own two traces,
+    // also when the vehicle left in the same pass (that wait then ends at once); without
+    // this, only while the vehicle is there.
+    bool attesaRispostaDopoUscita = false;
     std::function<bool()> attiva;
     // Called once the request lies in the camera folder, before the wait for the camera.
     std::function<void()> dopoConsegna;

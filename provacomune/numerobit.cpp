@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-int numeroBitScheda(const QString& versione, const QString& modello, int attuale)
+int numeroBitScheda(const QString& versione, const QString& modello, int attuale, bool rev5)
 {
     const QString inizio = versione.left(8);
     const bool rev34 = inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4");
@@ -16,25 +16,26 @@ int numeroBitScheda(const QString& versione, const QString& modello, int attuale
         sedici = sedici || modello.contains(m);
     if (rev345 && sedici)
         return 65536;
-    if (rev34)
+    if (rev34 || (rev5 && rev345))
         return 16384;
     return attuale;
 }
 
 void impostaRisoluzione(TconnectScheda& s, const QString& versione, const QString& modello,
-                        const std::function<void(int)>& salva)
+                        const std::function<void(int)>& salva, bool rev5)
 {
-    // One rule for every form and run that reads a board's version (numeroBitScheda): one
-    // that stored 16384 for a K2369, K2358, K3369 or K3358 board, whose converter has 65536
-    // steps, would leave every later value of that bench that goes through the converter's
+    // One rule for the boards of the models with 65536 steps (K2369, K2358, K3369, K3358)
+    // in every form and run that reads a board's version: one that stored 16384 for such a
+    // board would leave every later value of that bench that goes through the converter's
     // steps off by a factor of four, and each would overwrite what the other stored. A
-    // "TRU rev5" board of another model keeps the resolution its parameters gave it.
+    // "TRU rev5" board of another model: 16384 where the calibration form reads it, the
+    // resolution its parameters gave it in the other forms and runs.
     if (versione == QLatin1String("ERRORE"))
         return;
-    s.NUMEROBIT = numeroBitScheda(versione, modello, s.NUMEROBIT);
+    s.NUMEROBIT = numeroBitScheda(versione, modello, s.NUMEROBIT, rev5);
     const QString inizio = versione.left(8);
     const bool decisa = inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4")
-                        || (inizio == QLatin1String("TRU rev5") && s.NUMEROBIT == 65536);
+                        || (inizio == QLatin1String("TRU rev5") && (rev5 || s.NUMEROBIT == 65536));
     if (salva && decisa)
         salva(s.NUMEROBIT);
 }

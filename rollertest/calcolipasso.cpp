@@ -382,7 +382,7 @@ TESITOPASSO calcoliPasso(TPASSO& p)
                     p.lettureFreno2 = p.lettureFrenotemp4wd;
                     R.FRENODISS = calcolo_dissimetria_4wd(p.lettureFreno2, curvaDi(p), c.i4wdsx, c.i4wddx,
                                                           c.maxFrenoSX, c.maxFrenoDX, piano.PROVAINCORSO, t,
-                                                          p.capacita4wd, p.prefissoErrore4wd);
+                                                          p.capacita4wd, p.prefissoErrore4wd, p.almenoUnPasso4wd);
                 }
                 R.FRENODISS = std::min(R.FRENODISS, 99);
             }

@@ -75,6 +75,7 @@ struct TPASSO {
     // run): the copy and the run's values hold the cut curves.
     bool unione4wdFatta = false;
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
+    bool almenoUnPasso4wd = false;      // their matching makes one pass whatever their lengths
     QString prefissoErrore4wd = QStringLiteral("Primo ciclo:");   // its failure's words in errori.log
     TTRACCIA traccia;
     // The braking log of the work folder (salva_log_frenata): the four-wheel-drive cut's

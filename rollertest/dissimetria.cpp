@@ -57,7 +57,7 @@ TTABELLAPUNTI ordina_letturafreno(const TLETTUREFRENO& letture, int curva, bool 
 }
 
 void interpolazione_freno(const TTABELLAPUNTI& tabsx, const TTABELLAPUNTI& tabdx, TTABELLAPUNTI& inttabsx,
-                          TTABELLAPUNTI& inttabdx, int capacita)
+                          TTABELLAPUNTI& inttabdx, int capacita, bool almenoUnPasso)
 {
     inttabsx.clear();
     inttabdx.clear();
@@ -71,11 +71,9 @@ void interpolazione_freno(const TTABELLAPUNTI& tabsx, const TTABELLAPUNTI& tabdx
         if (d.comando > 0)
             rDX = d.forza / d.comando;
     };
-    // The walk makes one pass whatever the tables' lengths, then goes on while both have a
-    // point after the current one: two one-point tables are compared at their one point.
     if (itabsx == 0 || itabdx == 0)
         return;
-    bool primo = true;
+    bool primo = almenoUnPasso;
     while ((primo || (j < itabdx && i < itabsx)) && static_cast<int>(inttabsx.size()) < capacita) {
         primo = false;
         const TPUNTOFRENO s = punto(tabsx, i);
@@ -120,6 +118,9 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
     // F4 change the plan and the run's flags) would act on a step whose results are being
     // stored. Mends that fault; the keys are handled in the run's next wait.
     for (int p = 1; p == 1 || (p < itabsx && p < itabdx); ++p) {
+        // A position the tables do not hold has no comparable point.
+        if (p > itabsx || p > itabdx)
+            continue;
         const TPUNTOFRENO s = punto(tabsx, p);
         const TPUNTOFRENO d = punto(tabdx, p);
         if (!(arrotonda(s.forza) > T && arrotonda(d.forza) > T && std::abs(s.comando - d.comando) <= 0.5))
@@ -141,7 +142,7 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
 
 int calcolo_dissimetria_4wd(const TLETTUREFRENO& letture, int curva, int i4wdsx, int i4wddx, double maxFrenoSX,
                             double maxFrenoDX, int PROVAINCORSO, const TTRACCIA& traccia, int capacita,
-                            const QString& prefissoErrore)
+                            const QString& prefissoErrore, bool almenoUnPasso)
 {
     if (!letture.curvaValida(curva)) {
         traccia.sempre(QStringLiteral("errori.log"), prefissoErrore + QStringLiteral("curva %1 fuori dall'archivio").arg(curva));
@@ -150,7 +151,7 @@ int calcolo_dissimetria_4wd(const TLETTUREFRENO& letture, int curva, int i4wdsx,
     const TTABELLAPUNTI a = ordina_letturafreno(letture, curva, true, i4wdsx, letture.indiceLettureSX(curva), capacita);
     const TTABELLAPUNTI b = ordina_letturafreno(letture, curva, false, i4wddx, letture.indiceLettureDX(curva), capacita);
     TTABELLAPUNTI a1, b1;
-    interpolazione_freno(a, b, a1, b1, capacita);
+    interpolazione_freno(a, b, a1, b1, capacita, almenoUnPasso);
     const int risultato = estrai_valoremax_dissimetria(a1, b1, maxFrenoSX, maxFrenoDX, PROVAINCORSO, traccia).valore;
     traccia.sempre(FILEDISS, QStringLiteral("DISSIMETRIA :%1 = %2").arg(PROVAINCORSO).arg(risultato));
     return risultato;

@@ -33,13 +33,17 @@ TTABELLAPUNTI ordina_letturafreno(const TLETTUREFRENO& letture, int curva, bool 
 
 // Both curves on common command-force points; a point one side lacks is estimated through
 // the origin with that side's current force-to-command ratio. The two outputs always have
-// the same length (at most `capacita`). One pass at least: two one-point tables give their
-// point; an empty table gives none.
+// the same length (at most `capacita`). The walk goes on while both tables have a point
+// after the current one, so two one-point tables give no point; with `almenoUnPasso` (the
+// Serbian and UK tests) it makes one pass first whatever their lengths, and two one-point
+// tables give their point. An empty table gives none.
 void interpolazione_freno(const TTABELLAPUNTI& tabsx, const TTABELLAPUNTI& tabdx, TTABELLAPUNTI& inttabsx,
-                          TTABELLAPUNTI& inttabdx, int capacita = PUNTIMAXTABELLA);
+                          TTABELLAPUNTI& inttabdx, int capacita = PUNTIMAXTABELLA, bool almenoUnPasso = false);
 
 // The largest imbalance over the compared points where both forces are above a third of
-// the larger maximum; 0 when none counts. imaxsx, imaxdx: its position (0 when none).
+// the larger maximum; 0 when none counts. The first position is always examined: in
+// tables with no point it holds no comparable point. imaxsx, imaxdx: its position (0 when
+// none).
 struct TDISSIMETRIAMAX {
     int valore = 0;
     int imaxsx = 0;
@@ -50,9 +54,11 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
                                              const TTRACCIA& traccia = {});
 
 // The four-wheel-drive imbalance of curve `curva` of the store (the corrected copy of the
-// step): the three routines above in a row. Lines go to CALOCLODISS.log; a failure goes to
-// errori.log after `prefissoErrore` ("Primo ciclo:" in the base and UK editions,
-// "CALCOLO_DISSIMETRIA_4WD:" in the Serbian one).
+// step): the three routines above in a row (`almenoUnPasso` as interpolazione_freno's).
+// Lines go to CALOCLODISS.log; a failure goes to errori.log after `prefissoErrore`
+// ("Primo ciclo:" in the base and UK editions, "CALCOLO_DISSIMETRIA_4WD:" in the Serbian
+// one).
 int calcolo_dissimetria_4wd(const TLETTUREFRENO& letture, int curva, int i4wdsx, int i4wddx, double maxFrenoSX,
                             double maxFrenoDX, int PROVAINCORSO, const TTRACCIA& traccia = {},
-                            int capacita = PUNTIMAXTABELLA, const QString& prefissoErrore = QStringLiteral("Primo ciclo:"));
+                            int capacita = PUNTIMAXTABELLA, const QString& prefissoErrore = QStringLiteral("Primo ciclo:"),
+                            bool almenoUnPasso = false);

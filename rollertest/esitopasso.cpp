@@ -307,6 +307,7 @@ TPASSO TPROVARULLIBASE::passoCalcoli()
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
     p.prefissoErrore4wd = prefissoErroreDissimetria4wd();
+    p.almenoUnPasso4wd = interpolazione4wdAlmenoUnPasso();
     p.curvaOrdinaria = curvaOrdinaria();
     p.pedaleAlPiccoDestro4wd = pedale4wdAlPiccoDestro();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
@@ -704,11 +705,8 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         QString r = commuta(b1, QString(), true);
         if (seconda && (r == QLatin1String("OK") || !frenoSecondaSchedaDopoLaPrima())) {
             pausa(100);
-            const QString destra = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
-            // Both boards are on their brake cells only when both said so: a first board that
-            // never switched is not taken as switched because the second one did.
-            if (r == QLatin1String("OK"))
-                r = destra;
+            // The channel is the one the last board answered.
+            r = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");

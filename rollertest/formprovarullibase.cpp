@@ -426,11 +426,11 @@ void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
         throw;
     }
     m_inCorso = false;
-    // No close timer after a run that stopped: its F4 would end a test that never ran
-    // (with generaFile=T signing and delivering a file of a vehicle never tested). A
-    // start-up failure leaves its message on the form until Esc; a run that stopped
-    // after its start-up asked the form to close, and the timer acts only on a form that
-    // is still open. The timer is started by the final summary alone.
+    // No close timer after a run that stopped: the timer acts only on a form that is still
+    // open, and such a form does not stay open. A run that stopped after its start-up has
+    // asked the form to close, which closes here; a start-up failure ends the run before
+    // any timer, its message on the form until Esc. The timer is started by the final
+    // summary alone.
     chiudiSeRichiesto();
 }
 
@@ -475,7 +475,8 @@ void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString
 
 QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
 {
-    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { servizi.Imposta_lingua_programma(w); });
+    return notaStazionamento(this, motivo, nota, [this](QWidget* w) { servizi.Imposta_lingua_programma(w); },
+                             [this](const QString& t) { return servizi.TRADUCI(t); });
 }
 
 void TFORMPROVARULLIBASE::nascondiTitolo()

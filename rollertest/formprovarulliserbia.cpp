@@ -45,6 +45,14 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
     ValoreeusamaDX = nullptr;
     labelEusama = etichetta(PanelGraficoSOS, "labelEusama", QStringLiteral("Valore EUSAMA"), {650, 50, 180, 40}, 9);
     valoreEUSAMA = etichetta(PanelGraficoSOS, "valoreEUSAMA", QStringLiteral("-"), {650, 100, 180, 80});
+
+    // The step summary's captions of this form (a line the summary shows without a caption
+    // of its own shows these; the translation reaches them by the labels' names).
+    for (auto [didascalia, testo] : {std::pair{RIEPILOGO_EFFICIENZA, "EFFICIENZA FRENO SERVIZIO:"},
+                                     std::pair{RIEPILOGO_SOCCORSO, "EFF. SOCCORSO:"},
+                                     std::pair{RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB, "EFF.STAZ. COMB.:"},
+                                     std::pair{SFORZO1LABEL, "SFORZO 1"}, std::pair{SFORZO2LABEL, "SFORZO 2"}})
+        didascalia->setText(QString::fromLatin1(testo));
     caratteriDiProgetto();
 }
 

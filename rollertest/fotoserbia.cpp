@@ -192,18 +192,15 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
             vista.primoPiano();
         vista.primoPiano();
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
-        // Mends a fault: a test stopped while its photo was shown (Esc, or F4 on the photo)
-        // is delivered nowhere, so its camera files are not moved to the network's folder,
-        // where they would stand for a test whose result never comes; and no question is put
-        // to an operator who has just stopped it (its "yes" would repeat a step of a test no
-        // longer running).
-        if (!PROVAPFRATTIVA)
-            break;
         if (!accettata && chiediRipetere(QStringLiteral("Esito riconoscimento irregolare"),
                                          QStringLiteral("Si vuole ripetere il test?")))
             break;
         tasti();
-        spostaFotoTarga();
+        // Mends a fault: a test stopped while its photo was shown (Esc, or F4 on the photo)
+        // is delivered nowhere, so its camera files are not moved to the network's folder,
+        // where they would stand for a test whose result never comes.
+        if (PROVAPFRATTIVA)
+            spostaFotoTarga();
         break;
     }
     case TESITOFOTO::VeicoloUscito:
@@ -215,13 +212,14 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         }
         break;
     case TESITOFOTO::Interrotta:
-        // Mends a fault: stopped while the camera had not taken the request, the request is
-        // withdrawn as after a time-out (left in the camera folder, it would have a vehicle
-        // photographed for a test that has ended), but the time-out's question is not put to
-        // an operator who has just stopped the test: its "yes" would repeat a step of a test
-        // no longer running.
-        if (ris.richiestaPresente)
-            QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, prot).clk);
+        // Stopped: a request the camera has not taken is withdrawn and, as without an
+        // answer, the time-out's question is put; a stop after the answer came asks nothing.
+        if (ris.richiestaPresente || rispostaPresente(programma.MCTC_DIR_WEBCAM, prot).isEmpty()) {
+            if (ris.richiestaPresente)
+                QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, prot).clk);
+            if (!chiediRipetere(QStringLiteral("ERRORE DI TIMEOUT"), QStringLiteral("Si vuole ripetere il test?")))
+                tasti();
+        }
         break;
     case TESITOFOTO::ErroreTimeout:
     case TESITOFOTO::NonAcquisita:

@@ -102,9 +102,10 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     slittamentoSX = slittamentoDX = 0;
-    // Decision: the pedal threshold starts clear. Left over from the right service run of
-    // the axle before, it would end a four-wheel-drive lock run at its first cycle, with no
-    // lock force for the ovality band.
+    // The pedal threshold starts clear. Mends a wrong result: left over from the right lock
+    // run of the same step, when its phases start again (F1 during the idle-speed reading),
+    // it would end a four-wheel-drive lock run at its first cycle, with no lock force for
+    // the ovality band.
     sogliaPedalometro = false;
     const qint64 inizio = orologio().nowMs();
     if (latomisura == 2)

@@ -157,17 +157,14 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             fermatoOra = true;
         }
 
-        // The time-out ends the cycle: the motor checks below are not looked at once it has
-        // struck. Mends a fault: looked at after it, a wheel stopped less than 3 s before put
-        // its "ATTESA" countdown over "FUORI TEMPO MASSIMO", so the operator read a wait that
-        // never came instead of why the step ended, and steady readings added a 2 s wait and
-        // a second stop of motors already stopped.
+        // The time-out, then the motor checks, in the same cycle.
         if (!fermatoOra && orologio().nowMs() - inizio > limiteFrenataMaxUKMs()) {
             aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
             cypress->fermaMotori(mot);
             traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
             finito = risultato = true;
-        } else if (!motoreSX && !motoreDX) {
+        }
+        if (!motoreSX && !motoreDX) {
             logFile(QStringLiteral("UK.log"), QStringLiteral("entrambi i motori fermi"));
             finito = risultato = true;
         } else if (!motoreSX || !motoreDX) {

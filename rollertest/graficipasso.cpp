@@ -238,33 +238,41 @@ void TCREAGRAFICO::CREA_GRAFICO(TCURVEGRAFICO& grafico, int tipoGrafico, int nas
     QStringList righe;
     logIniziale(righe);
 
-    // Titles and legends go on the chart being drawn. Mends a wrong chart: set on the step
-    // charts whatever chart was drawn, a final chart kept its design texts while a step
-    // chart it does not show was retitled.
+    // Axis titles and legends go on the step charts of the kind, whatever chart was drawn
+    // (a final chart keeps its design texts).
+    const auto titolaForze = [this](TCURVEGRAFICO* g, bool tempo) {
+        if (!g)
+            return;
+        g->sinistro.titolo = tr(QStringLiteral("Freno [N]"));
+        if (tempo) {
+            g->destro.titolo = tr(QStringLiteral("Forza Pedale [daN]"));
+            g->basso.titolo = tr(QStringLiteral("Tempo [s]"));
+        } else {
+            g->basso.titolo = tr(QStringLiteral("Forza Pedale [daN]"));
+        }
+        serie(*g, 0).legenda = tr(QStringLiteral("Freno SX"));
+        serie(*g, 1).legenda = tr(QStringLiteral("Freno DX"));
+    };
     switch (tipoGrafico) {
     case 1:
         if (VEICOLO4WD)
             tipo1QuattroRuote(grafico);
         else
             tipo1DueRuote(grafico, stazionamento, righe);
-        grafico.sinistro.titolo = tr(QStringLiteral("Freno [N]"));
-        grafico.destro.titolo = tr(QStringLiteral("Forza Pedale [daN]"));
-        grafico.basso.titolo = tr(QStringLiteral("Tempo [s]"));
-        serie(grafico, 0).legenda = tr(QStringLiteral("Freno SX"));
-        serie(grafico, 1).legenda = tr(QStringLiteral("Freno DX"));
+        titolaForze(graficoPasso(grafico, TGRAFICOPASSO::graficoFreno1), true);
+        titolaForze(graficoPasso(grafico, TGRAFICOPASSO::graficofreno1_dx), true);
         break;
     case 2:
         tipo2(grafico);
-        grafico.sinistro.titolo = tr(QStringLiteral("Freno SX [N]"));
-        grafico.basso.titolo = tr(QStringLiteral("Freno DX [N]"));
+        if (TCURVEGRAFICO* g = graficoPasso(grafico, TGRAFICOPASSO::graficoFreno2)) {
+            g->sinistro.titolo = tr(QStringLiteral("Freno SX [N]"));
+            g->basso.titolo = tr(QStringLiteral("Freno DX [N]"));
+        }
         break;
     default:
         if (VEICOLO4WD && !passoStazionamento)
             tipo3(grafico);
-        grafico.sinistro.titolo = tr(QStringLiteral("Freno [N]"));
-        grafico.basso.titolo = tr(QStringLiteral("Forza Pedale [daN]"));
-        serie(grafico, 0).legenda = tr(QStringLiteral("Freno SX"));
-        serie(grafico, 1).legenda = tr(QStringLiteral("Freno DX"));
+        titolaForze(graficoPasso(grafico, TGRAFICOPASSO::graficoFreno3), false);
         break;
     }
     grafico.tipo = tipoGrafico;
@@ -272,6 +280,13 @@ void TCREAGRAFICO::CREA_GRAFICO(TCURVEGRAFICO& grafico, int tipoGrafico, int nas
     grafico.dimensioneImmagine = dimensioneImmagineGrafico(tipoGrafico, VEICOLO4WD);
     if (logFrenata)
         logFrenata(righe);
+}
+
+TCURVEGRAFICO* TCREAGRAFICO::graficoPasso(TCURVEGRAFICO& disegnato, TGRAFICOPASSO quale) const
+{
+    if (graficiForm)
+        return &(*graficiForm)[static_cast<std::size_t>(quale)];
+    return disegnato.grafico == quale ? &disegnato : nullptr;
 }
 
 void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringList& righe)
@@ -325,7 +340,8 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
     g.basso.massimo = m_durata + 2;
     g.destro.minimo = 0;
     g.destro.massimo = 100;
-    serie(g, 2).legenda = tr(QStringLiteral("Forza Pedale"));
+    if (TCURVEGRAFICO* f1 = graficoPasso(g, TGRAFICOPASSO::graficoFreno1))
+        serie(*f1, 2).legenda = tr(QStringLiteral("Forza Pedale"));
 }
 
 void TCREAGRAFICO::tipo1QuattroRuote(TCURVEGRAFICO& g)
@@ -345,9 +361,9 @@ void TCREAGRAFICO::tipo1QuattroRuote(TCURVEGRAFICO& g)
 
     for (int s = 0; s < 4; ++s)
         serie(g, s).attiva = s == serieForza || (!passoStazionamento && s == serieComando);
-    if (sinistro || g.grafico == TGRAFICOPASSO::graficofreno1_dx) {
-        serie(g, 2).legenda = tr(QStringLiteral("Forza Pedale SX"));
-        serie(g, 3).legenda = tr(QStringLiteral("Forza Pedale DX"));
+    if (TCURVEGRAFICO* l = graficoPasso(g, sinistro ? TGRAFICOPASSO::graficoFreno1 : TGRAFICOPASSO::graficofreno1_dx)) {
+        serie(*l, 2).legenda = tr(QStringLiteral("Forza Pedale SX"));
+        serie(*l, 3).legenda = tr(QStringLiteral("Forza Pedale DX"));
     }
 
     const TPICCO forza = piccoSerie(m_copia, k, sForza, primo, n, false);
@@ -445,7 +461,7 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
         try {
             const TTABELLAPUNTI a = ordina_letturafreno(m_copia, k, true, i4wdsx, m_copia.indiceLettureSX(k), capacita4wd);
             const TTABELLAPUNTI b = ordina_letturafreno(m_copia, k, false, i4wddx, m_copia.indiceLettureDX(k), capacita4wd);
-            interpolazione_freno(a, b, intsx, intdx, capacita4wd);
+            interpolazione_freno(a, b, intsx, intdx, capacita4wd, almenoUnPasso4wd);
             massimo = estrai_valoremax_dissimetria(intsx, intdx, maxFrenoSX, maxFrenoDX, PROVAINCORSO, traccia);
         } catch (const std::exception& e) {
             traccia.sempre(QStringLiteral("errori.log"), QStringLiteral("Primo ciclo:") + QString::fromLocal8Bit(e.what()));
@@ -747,6 +763,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.SOGLIADISSSERVIZIO = programma.SOGLIADISSSERVIZIO;
     c.SOGLIADISSFRENOSTAZ = programma.SOGLIADISSFRENOSTAZ;
     c.capacita4wd = capacitaTabella4wd();
+    c.almenoUnPasso4wd = interpolazione4wdAlmenoUnPasso();
     c.tracceDueRuote = tracceGraficoDueRuote();
     c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
     c.tempoCurvaSinistra = asseTempoCurvaSinistra();
@@ -758,6 +775,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     const QString cartella = programma.EXE_DIR;
     c.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
 
+    c.graficiForm = &grafici;
     TCURVEGRAFICO& g = grafici[static_cast<std::size_t>(quale)];
     c.CREA_GRAFICO(g, tipoGrafico, nasse, stampafile, stazionamento);
     // A picture that cannot be written is logged and leaves the report without it. Mends a
@@ -801,12 +819,6 @@ void disegnaGrafici(TPROVARULLIBASE& p, bool avanzamento)
 
 void TPROVARULLIBASE::disegnaGraficiPasso()
 {
-    // Mends a fault: the step charts that F2 opened on the summary stayed over the form, and
-    // hid the prompts of the next step from the operator until F2 was pressed again.
-    if (vista.pannelloGraficiVisibile()) {
-        dimenticaVista();
-        vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
-    }
     disegnaGrafici(*this, true);
 }
 

@@ -123,6 +123,8 @@ public:
     int SOGLIADISSFRENOSTAZ = 0;
     // Points of the four-wheel-drive comparison tables of the imbalance chart.
     int capacita4wd = PUNTIMAXTABELLA;
+    // Their matching makes one pass whatever the tables' lengths (interpolazione_freno).
+    bool almenoUnPasso4wd = false;
     // The braking log gets the samples of a two-sided force chart.
     bool tracceDueRuote = true;
     // The imbalance chart of a two-sided run smooths both curves (two passes, the result
@@ -142,6 +144,9 @@ public:
     bool lineeRiferimentoMemorizzate = true;
 
     // ---- sinks ----
+    // The form's charts: the axis titles and legends a kind sets go on its step charts,
+    // whatever chart is drawn. None: on the chart drawn when it is that step chart.
+    std::array<TCURVEGRAFICO, NUMEROGRAFICIPASSO>* graficiForm = nullptr;
     std::function<QString(const QString&)> traduci;   // none: texts as given
     // Lines of the braking log (letturafrenata.log); none: not written.
     std::function<void(const QStringList& righe)> logFrenata;
@@ -161,6 +166,8 @@ public:
 private:
     QString tr(const QString& testo) const { return traduci ? traduci(testo) : testo; }
     void logIniziale(QStringList& righe) const;
+    // The form's step chart `quale` (see graficiForm), or none.
+    TCURVEGRAFICO* graficoPasso(TCURVEGRAFICO& disegnato, TGRAFICOPASSO quale) const;
     void tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringList& righe);
     void tipo1QuattroRuote(TCURVEGRAFICO& g);
     void tipo2(TCURVEGRAFICO& g);

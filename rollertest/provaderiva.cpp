@@ -8,6 +8,7 @@
 #include "rollertest/deriva.h"
 
 #include "instruments/connectscheda.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 
@@ -45,18 +46,15 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     vista.mostraTitolo(provaCorrente().TESTO1);
     cypress->stopFlag = false;
 
-    // The reference: the plate at rest. Read again until it is read; the reading never
-    // measures against a reference it does not have.
+    // The reference: the plate at rest, read until it answers, so the reading never
+    // measures against a reference it does not have. A plate that does not answer is said:
+    // F3 goes on with the drift not read (its summary, then the weighing), F4 stops the test
+    // as it does during the reading.
     int z = 0;
-    bool riferimento = false;
-    while (ciclo()) {
-        if (cypress->leggiTensionePotenziometro(mot, z)) {
-            riferimento = true;
-            traccia(QStringLiteral("Acquisito valore statico"));
-            break;
-        }
-        traccia(QStringLiteral("Lettura valore statico non riuscita"));
-    }
+    const TRIPOSODERIVA riposo = leggiRiposoDeriva(z);
+    if (riposo == TRIPOSODERIVA::Uscita)
+        PROVAPFRATTIVA = false;
+    const bool riferimento = riposo == TRIPOSODERIVA::Letto;
 
     step1 = riferimento;
     step2 = false;
@@ -123,7 +121,7 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
             }
         }
     }
-    if (!PROVAPFRATTIVA)
+    if (!PROVAPFRATTIVA || riposo == TRIPOSODERIVA::Lasciato)
         traccia(QStringLiteral("PROVA INTERROTTA"));
     if (step2)
         traccia(QStringLiteral("PROVA FINITA"));
@@ -150,12 +148,65 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     derLinkClick();
     FLAG_RIEPILOGO_PARZIALE = false;
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
-    attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
-    // The summary leaves in every case, also when the test was stopped within the 3 s:
-    // left on screen, it would cover the form that closes or the next phase's panels.
+    const qint64 t0 = platform::clock().nowMs();
+    attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE, false);
+    // The summary leaves on an answer (the last key's, also one given during the reading) or
+    // after 3 whole seconds; a test stopped earlier without one leaves it on screen.
+    if (valoreRisposta != 0 || (platform::clock().nowMs() - t0) / 1000 > 3) {
+        NASCONDI_PULSANTI();
+        mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+    }
+}
+
+TPROVARULLIBASE::TRIPOSODERIVA TPROVARULLIBASE::leggiRiposoDeriva(int& riposo)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const TLETTURAINTERROMPIBILE interrompibile(*this);
+    const auto letto = [&] {
+        cypress->stopFlag = false;
+        const bool ok = cypress->leggiTensionePotenziometro(mot, riposo);
+        cypress->stopFlag = false;
+        if (ok)
+            traccia(QStringLiteral("Acquisito valore statico"));
+        return ok;
+    };
+    if (letto())
+        return TRIPOSODERIVA::Letto;
+    if (!ciclo())
+        return TRIPOSODERIVA::Fine;
+    // One read, with the board's own sends and waits, found no answer: the operator is told,
+    // and the plate is read again until it answers or a key says how to go on.
+    traccia(QStringLiteral("PROVA DERIVA: CONNESSIONE INTERROTTA"));
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"),
+                          QStringLiteral("PROVA DERIVA"));
+    VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+    valoreRisposta = 0;
+    FLAG_ATTESA_RISPOSTA = true;
+    // F3 or F4 answered; F1 and F2 mean nothing here, and the question stays.
+    const auto risposto = [this] {
+        if (FLAG_ATTESA_RISPOSTA)
+            return false;
+        if (valoreRisposta == 3 || valoreRisposta == 4)
+            return true;
+        FLAG_ATTESA_RISPOSTA = true;
+        return false;
+    };
+    TRIPOSODERIVA esito = TRIPOSODERIVA::Fine;
+    while (ciclo() && !risposto()) {
+        const bool ok = letto();
+        if (risposto())
+            break;
+        if (ok) {
+            esito = TRIPOSODERIVA::Letto;
+            break;
+        }
+    }
+    if (!FLAG_ATTESA_RISPOSTA && PROVAPFRATTIVA && !inChiusura())
+        esito = valoreRisposta == 3 ? TRIPOSODERIVA::Lasciato : TRIPOSODERIVA::Uscita;
+    FLAG_ATTESA_RISPOSTA = false;
     NASCONDI_PULSANTI();
-    mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
-    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+    return esito;
 }
 
 void TPROVARULLIBASE::derLinkClick()

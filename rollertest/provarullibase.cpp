@@ -201,9 +201,10 @@ int TPROVARULLIBASE::attendiRisposta()
     return valoreRisposta;
 }
 
-void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico)
+void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico, bool azzeraRisposta)
 {
-    valoreRisposta = 0;
+    if (azzeraRisposta)
+        valoreRisposta = 0;
     FLAG_ATTESA_RISPOSTA = true;
     const qint64 t = clk().nowMs();
     while (PROVAPFRATTIVA && FLAG_ATTESA_RISPOSTA && !inChiusura()) {
@@ -449,8 +450,15 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
     }
 }
 
+void TPROVARULLIBASE::rispostaFermaScheda()
+{
+    if (m_rispostaFermaScheda && FLAG_ATTESA_RISPOSTA && cypress)
+        cypress->stopFlag = true;
+}
+
 void TPROVARULLIBASE::PULSANTE1Click()
 {
+    rispostaFermaScheda();
     // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
     // (their waits let the keys through) ran the whole test again nested in that delivery,
     // clearing the results and the plan it was still writing, signing and delivering (and
@@ -462,6 +470,7 @@ void TPROVARULLIBASE::PULSANTE1Click()
 
 void TPROVARULLIBASE::PULSANTE2Click()
 {
+    rispostaFermaScheda();
     // Mends a fault: an F2 or F4 pressed while the one before it archives or delivers the
     // test (its waits let the keys through) ran nested in it, over the same files and data;
     // it now does nothing (TCONSEGNA::inCorso).
@@ -475,6 +484,7 @@ void TPROVARULLIBASE::PULSANTE2Click()
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
+    rispostaFermaScheda();
     // As F1 (above): F3 pressed during a delivery (its key reaches here even while the print
     // button is off) rewrote the brake-test file under it and printed nested in it.
     if (consegnaInCorso())
@@ -487,6 +497,7 @@ void TPROVARULLIBASE::PULSANTE3Click()
 
 void TPROVARULLIBASE::PULSANTE4Click()
 {
+    rispostaFermaScheda();
     // As F2 (above): F4 would end the test and close the form under the running delivery.
     if (consegnaInCorso())
         return;
@@ -515,11 +526,6 @@ void TPROVARULLIBASE::BTNPULSANT3Execute()
 
 void TPROVARULLIBASE::ESC()
 {
-    // The run stops before the motors' stop is sent. Mends a fault: the stop waits for the
-    // board's reply (some tens of milliseconds on a real line) while the window messages
-    // are pumped, and a run still marked active through that wait let the timers and keys
-    // handled in it act on a test the operator had already stopped.
-    PROVAPFRATTIVA = false;
     if (cypress) {
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
         if (m_escFermaScheda)
@@ -527,7 +533,7 @@ void TPROVARULLIBASE::ESC()
     }
     motoreSinistroInMovimento = false;
     motoreDestroInMovimento = false;
-    // Whatever ran in that wait, the run stays stopped.
+    // The run stops once the motors' stop is sent.
     PROVAPFRATTIVA = false;
     // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
     if (!m_chiusuraRichiesta) {
@@ -1188,11 +1194,6 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     if (!dueSchede()) {
         int passate = 0;
         for (;;) {
-            // Each pass is judged on its own zeroing. Mends a fault: a result left at "OK" by
-            // an earlier pass (whose zero values differed too much) made a later pass whose
-            // right cell failed count as a success, ending the passes and tracing the
-            // zeroing as done with a right zero that was never taken.
-            risultato = QStringLiteral("KO");
             passata(b1, 250);
             ++passate;
             const bool ancora = risultato != QLatin1String("OK") || (!moto && differenza() >= 1500);
@@ -1230,7 +1231,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
         const quint8 s = cypress->statoInput;
         aggiornaPresenza((s & 2) != 0, (s & 1) != 0);
     };
-    bool dueSchede = false;
+    TATTESAVEICOLO attesa = TATTESAVEICOLO::RUOTASINGOLA;
     if (!autocarro() && !latoDX) {
         vista.mostraControlliDestri(false);
         while (ciclo()) {
@@ -1239,6 +1240,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     } else if (latoDX && (!autocarro() || programma.TIPOSCHEDA == 0)) {
+        attesa = TATTESAVEICOLO::UNASCHEDA;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         while (ciclo()) {
@@ -1247,7 +1249,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     } else {
-        dueSchede = true;
+        attesa = TATTESAVEICOLO::DUESCHEDE;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         // Mends a fault: this wait set the test running again, so an Esc that came just before
@@ -1267,10 +1269,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     }
-    // After the wait on one board the shapes show the reading that ended it, in every
-    // edition. Mends a fault: painted only before each reading, they would show a vehicle
-    // that has just arrived as absent until the motors start.
-    if (!dueSchede || ricoloraDopoAttesaDueSchede())
+    if (ricoloraDopoAttesa(attesa))
         coloraDaIngressi();
     if (regolaEspulsore())
         cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
@@ -1303,12 +1302,9 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
             bool letto = false;
             if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
                 letto = true;
-                // The countdown of a steady reading stops at 0. Mends a fault: counting the
-                // 8 s confirmation from 3, it showed the operator -1 to -5 seconds while the
-                // weight was still being confirmed.
-                const QString conto = valutazione
-                                          ? QString::number(std::max<qint64>(3 - (clk().nowMs() - t1) / 1000, 0))
-                                          : QString();
+                // The countdown of a steady reading goes on below 0 while the 8 s
+                // confirmation runs.
+                const QString conto = valutazione ? QString::number(3 - (clk().nowMs() - t1) / 1000) : QString();
                 if (!programma.PESE_SEPARATE) {
                     cypress->pesaturaRulli(b1);
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", conto);
@@ -1538,9 +1534,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     consenso();
 
     bool risultato = false;
-    int tentativo = 0;
     while (PROVAPFRATTIVA && !inChiusura()) {
-        ++tentativo;
         // Countdown and start command.
         const qint64 t = clk().nowMs();
         bool accettato = false;
@@ -1620,7 +1614,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
                                                   QString());
                     } else {
-                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1628,6 +1622,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                                                              : QStringLiteral("MOTORE SX NON AVVIATO"),
                                               QString());
                         fallito = true;
+                        // Without a choice after the failure the run stops here.
+                        if (!sceltaDopoPartenzaFallita())
+                            PROVAPFRATTIVA = false;
                     }
                 } else if (velRullinoSx > velMinima && velRullinoDx > velMinima) {
                     traccia(QStringLiteral("motori partiti"));
@@ -1644,7 +1641,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
-                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true, tentativo)));
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
@@ -1695,7 +1692,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             inviaSlittamento(
                                 QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
                     } else {
-                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false, tentativo)));
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1707,6 +1704,12 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                 }
                 controlliPeriodici(false, true);
             }
+        } else if (!simultaneo && latoDX && !PROVAPFRATTIVA && motoreDestroDopoArresto() && !inChiusura()) {
+            // After a left start that failed (the run is then stopped) or was stopped, each of
+            // the right motor's loops makes its single pass: no command goes out (less than
+            // 150 ms have passed) and no motor is judged, only the bench is read.
+            controlliPeriodici(false, true);
+            controlliPeriodici(false, true);
         } else if (!simultaneo && !fallito && fatto && !latoDX) {
             risultato = motoreSinistroInMovimento;
             // The slip limit of an axle without a right wheel ("M": the left roller alone),
@@ -1843,10 +1846,6 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (contatoreFault < limiteFault)
         return;
     cypress->fermaMotori(mot);
-    // The motors just stopped are flagged as stopped, as after a stopped wheel: the flags
-    // tell the truth to whatever reads them while the question is open (F1 clears them
-    // again, F4 and Esc end the test).
-    motoreSinistroInMovimento = motoreDestroInMovimento = false;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
                         QStringLiteral("F4 - USCITA"));
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"), QString());

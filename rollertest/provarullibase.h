@@ -161,6 +161,9 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // Their matching makes one pass whatever the tables' lengths (false: only while both
+    // tables have a point after the current one).
+    virtual bool interpolazione4wdAlmenoUnPasso() const { return false; }
     // The words before the reason of a failed four-wheel-drive imbalance in errori.log.
     virtual QString prefissoErroreDissimetria4wd() const { return QStringLiteral("Primo ciclo:"); }
     // The rules of the braking run that an edition sets otherwise.
@@ -211,9 +214,12 @@ public:
     // The curve and result element of the current entry: its rows, fill indexes, time row,
     // result record and graph slot (the plan step in this edition).
     virtual int elementoCorrente() const;
-    // The presence shapes are painted once more from the board's last inputs after the
-    // wait of a two-board truck bench (false: they keep each board's own reading).
-    virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
+    // The waits for the vehicle on the rollers: a single-wheel axle, an axle with its right
+    // wheel on one board, a two-board truck bench.
+    enum class TATTESAVEICOLO { RUOTASINGOLA, UNASCHEDA, DUESCHEDE };
+    // The presence shapes are painted once more from the board's last inputs after that wait
+    // (false: they keep the reading painted during the wait).
+    virtual bool ricoloraDopoAttesa(TATTESAVEICOLO) const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
     // Each pass of the roll-out's waits brings the form to the front with the focus (a
@@ -231,12 +237,15 @@ public:
     // After a failed motor start the operator may try again (F1) or leave (F4); without
     // the choice the run stops there.
     virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // The right motor's loops of a sequential start also follow a left start that failed or
+    // was stopped, each making a single pass (false: only a confirmed left start).
+    virtual bool motoreDestroDopoArresto() const { return false; }
     // That choice is asked again from the go-ahead (F3) rather than from the countdown, and
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
     // The number a failed start of the left motor (or of both) or of the right one is
-    // logged with: here the attempt of this motor start.
-    virtual int partenzaFallita(bool /*sinistro*/, int tentativo) { return tentativo; }
+    // logged with: here always 1.
+    virtual int partenzaFallita(bool /*sinistro*/) { return 1; }
     // The slip limit sent to the board after the start of both motors.
     virtual int slittamentoInviato() const;
     // The start of both motors (four-wheel drive, quadricycle) sends the slip limit only
@@ -316,10 +325,10 @@ public:
     bool ciclo(const std::function<bool()>& fine = {});
     // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
     int attendiRisposta();
-    // Waits for an answer key (valoreRisposta cleared, FLAG_ATTESA_RISPOSTA set first) and,
-    // when `automatico`, no longer than until more than 3 whole seconds have passed;
-    // FLAG_ATTESA_RISPOSTA is clear on return.
-    void attendiRispostaOAvanzamento(bool automatico);
+    // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first, and valoreRisposta cleared
+    // when `azzeraRisposta`) and, when `automatico`, no longer than until more than 3 whole
+    // seconds have passed; FLAG_ATTESA_RISPOSTA is clear on return.
+    void attendiRispostaOAvanzamento(bool automatico, bool azzeraRisposta = true);
     bool inChiusura() const;
     // Esc (or the end of the test by a key) asked the form to close.
     bool chiusuraRichiesta() const { return m_chiusuraRichiesta; }
@@ -529,6 +538,13 @@ public:
     // The drift test of an axle as it drives over the plate towards the rollers.
     virtual void PROVA_DERIVA(int asse);
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
+    // The drift plate at rest, read until it answers: a plate that does not answer one read
+    // (the board's sends and waits) is said to the operator, whose F3 goes on without the
+    // drift reading and whose F4 leaves, each as the edition's drift test takes them, while
+    // the plate is read again. Letto: `riposo` holds the plate at rest; Lasciato: F3;
+    // Uscita: F4; Fine: the test stopped (Esc) or the program ends.
+    enum class TRIPOSODERIVA { Letto, Lasciato, Uscita, Fine };
+    TRIPOSODERIVA leggiRiposoDeriva(int& riposo);
     // The drift summary (the "DER" link of the final summary).
     virtual void derLinkClick();
     // The drift summary is brought in front of the other panels.
@@ -590,6 +606,23 @@ public:
     virtual void datiReferto(TDATIREFERTO& dati);
 
 protected:
+    // While one lives, Esc and a key that answers the run's question also end the board
+    // client's wait in progress (its stop flag): a board that does not answer holds the key
+    // up no longer than the press.
+    class TLETTURAINTERROMPIBILE {
+    public:
+        explicit TLETTURAINTERROMPIBILE(TPROVARULLIBASE& p) : prova(p)
+        {
+            prova.m_escFermaScheda = prova.m_rispostaFermaScheda = true;
+        }
+        ~TLETTURAINTERROMPIBILE() { prova.m_escFermaScheda = prova.m_rispostaFermaScheda = false; }
+        TLETTURAINTERROMPIBILE(const TLETTURAINTERROMPIBILE&) = delete;
+        TLETTURAINTERROMPIBILE& operator=(const TLETTURAINTERROMPIBILE&) = delete;
+
+    private:
+        TPROVARULLIBASE& prova;
+    };
+
     // ---- the view, set only where something changes ----
     // A loop repeats its prompts, captions and gauges every cycle; the view gets a value
     // only when it differs from what the run last gave it. Showing or hiding a panel, or
@@ -733,5 +766,8 @@ private:
     bool m_fineSenzaRipetizione = false;
     // Esc also ends the board client's own wait (its stop flag) while this is set.
     bool m_escFermaScheda = false;
+    // So does a key that answers the run's question, while this is set.
+    bool m_rispostaFermaScheda = false;
+    void rispostaFermaScheda();
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };

@@ -166,8 +166,8 @@ int TPROVARULLISERBIA::confermaRisultato()
     // the repeat flag set, and F3 clears the summary flag before it ever reaches the repeat
     // flag, so a repeated wheel or drift reading could never be accepted (every F3 measured
     // it again, only F4 ended the test); and the first F3 of a phase only set the
-    // motor-start flag, doing nothing the operator could see. Each caller acts on F4 itself
-    // (a drift reading ends the test without filing a result for a vehicle never braked).
+    // motor-start flag, doing nothing the operator could see. Each caller acts on F4 itself,
+    // through the F4 handler.
     int r = 2;
     while (r == 2) {
         r = attendiRisposta();
@@ -210,19 +210,16 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
         return;
     }
 
-    // The plate at rest, read until it answers (or the test stops). Mends a fault: a single
-    // read that failed would leave no rest value, and every reading of the axle would be
-    // measured from 0 instead of the plate's rest, a side slip the vehicle does not have.
+    // The plate at rest, read until it answers, the operator told when it does not. Mends a
+    // fault: a single read that failed would leave no rest value, and every reading of the
+    // axle would be measured from 0 instead of the plate's rest, a side slip the vehicle
+    // does not have.
     int riposo = 0;
-    const auto leggiRiposo = [&] {
-        while (ciclo()) {
-            if (cypress->leggiTensionePotenziometro(mot, riposo)) {
-                traccia(QStringLiteral("Acquisito valore statico"));
-                return;
-            }
-        }
-    };
-    leggiRiposo();
+    const TRIPOSODERIVA riposoLetto = riposoDerivaSerbia(riposo);
+    if (riposoLetto == TRIPOSODERIVA::Fine) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
+        return;
+    }
 
     int asse = 1;
     step1 = true;
@@ -231,12 +228,30 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     mostraPannello(P::MISURE, true);
     NASCONDI_PULSANTI();
     FLAG_RIEPILOGO_PARZIALE = motoreSinistroInMovimento = motoreDestroInMovimento = false;
-    VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUL PANNELLO"), QString());
+    if (riposoLetto == TRIPOSODERIVA::Letto)
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUL PANNELLO"), QString());
     time1 = orologio().nowMs();
     estremiDeriva.azzera();
 
-    // F4 during a reading abandons the drift test alone: the brake test goes on.
+    // F4 during a reading abandons the drift test alone: the brake test goes on. So does F3
+    // on a plate that does not answer.
     bool prosegui = true;
+    const auto abbandonata = [&] {
+        traccia(QStringLiteral("PROVA INTERROTTA"));
+        if (!PROVAPFRATTIVA)
+            return;
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
+        VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+        elabora();
+        if (FLAG_RIPETI_PROVA) {
+            PROVAATTIVA = true;
+            FLAG_AVANZA_PROVA = false;
+        }
+    };
+    if (riposoLetto == TRIPOSODERIVA::Lasciato) {
+        prosegui = false;
+        abbandonata();
+    }
     while (prosegui && PROVAPFRATTIVA && asse <= 2 && !inChiusura()) {
         mostraPannello(P::MISURE, false);
         mostraPannello(P::DERIVA, true);
@@ -278,19 +293,12 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
                 FLAG_ATTESA_RISPOSTA = true;
             }
         }
-        if (!PROVAPFRATTIVA || !prosegui)
+        if (!prosegui)
+            abbandonata();
+        else if (!PROVAPFRATTIVA)
             traccia(QStringLiteral("PROVA INTERROTTA"));
         if (step2)
             traccia(QStringLiteral("PROVA FINITA"));
-        if (!prosegui && PROVAPFRATTIVA) {
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
-            VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
-            elabora();
-            if (FLAG_RIPETI_PROVA) {
-                PROVAATTIVA = true;
-                FLAG_AVANZA_PROVA = false;
-            }
-        }
         if (!step2 || !PROVAPFRATTIVA)
             break;
 
@@ -312,13 +320,20 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
             FLAG_RIPETI_PROVA = false;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ATTENDERE RISULTATI"), QString());
             attendi(1000);
-            leggiRiposo();
+            const TRIPOSODERIVA nuovoRiposo = riposoDerivaSerbia(riposo);
+            if (nuovoRiposo == TRIPOSODERIVA::Fine)
+                break;
             if (asse == 2)
                 derivaPosteriore = true;
             ++asse;
+            if (nuovoRiposo == TRIPOSODERIVA::Lasciato && asse <= 2) {
+                prosegui = false;
+                abbandonata();
+                break;
+            }
         } else {
             if (r == 4)
-                fineProvaDaDeriva();
+                PULSANTE4Click();
             break;
         }
         estremiDeriva.azzera();
@@ -342,14 +357,21 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     mostraPannello(P::RIEPILOGO_FINALE_DERIVA, false);
 }
 
+TPROVARULLIBASE::TRIPOSODERIVA TPROVARULLISERBIA::riposoDerivaSerbia(int& riposo)
+{
+    const TRIPOSODERIVA esito = leggiRiposoDeriva(riposo);
+    if (esito != TRIPOSODERIVA::Uscita)
+        return esito;
+    PULSANTE4Click();
+    return TRIPOSODERIVA::Fine;
+}
+
 void TPROVARULLISERBIA::riepilogoDeriva()
 {
     // The summary stays until F1 or F3. F2 shows or hides the step charts; F4 puts the final
-    // summary with its keys in the summary's place, and F4 there ends the test. It waits for
-    // an answer, as a result does (confermaRisultato, for the same faults): waiting on the
-    // summary flag, the first F3 only set the motor-start flag, and the F4 that ends the
-    // test went through its general handler, filing the optional result of a vehicle never
-    // braked (fineProvaDaDeriva).
+    // summary with its keys in the summary's place, and F4 there ends the test through the
+    // F4 handler. It waits for an answer, as a result does (confermaRisultato, for the same
+    // faults): waiting on the summary flag, the first F3 only set the motor-start flag.
     for (;;) {
         const int r = attendiRisposta();
         if (r == 2) {
@@ -361,23 +383,11 @@ void TPROVARULLISERBIA::riepilogoDeriva()
                          QStringLiteral("F4 - USCITA")});
         } else {
             if (r == 4)
-                fineProvaDaDeriva();
+                PULSANTE4Click();
             break;
         }
     }
     chiudiGraficiPasso();
-}
-
-void TPROVARULLISERBIA::fineProvaDaDeriva()
-{
-    // F4 on a drift result ends the test as F4 ends it: the run stops, the ejector is
-    // lowered where it moves for this vehicle, the connections close with the form. Mends a
-    // fault: the end of a test that never braked makes no result file (the optional file of
-    // an unofficial test would be signed and delivered for a vehicle never tested).
-    PROVAPFRATTIVA = PROVAATTIVA = FLAG_STAMPA = false;
-    if (regolaEspulsore())
-        abbassaEspulsore();
-    chiudiProva();
 }
 
 // ---- weighing ----
@@ -551,8 +561,10 @@ void TPROVARULLISERBIA::passoInterrotto()
         PROVAPFRATTIVA = PROVAATTIVA = false;
         return;
     }
-    // Only the right run has a left run before it on its axle: an interrupted left run is
-    // simply run again.
+    // The four-wheel-drive choice is offered only on the right run. Mends a fault: on an
+    // interrupted left run, "INTERO ASSE" would move the test cursor back onto the test
+    // before this axle's, and "LATO DX" would skip the left run, leaving the left wheel
+    // unmeasured; the left run is simply run again.
     if (programma.VEICOLOINESAME.VEICOLO4WD && PROVAPERASSE == 2)
         sceltaRipetizione4wd();
     NASCONDI_PULSANTI();
@@ -629,7 +641,8 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
     }
     // The run is active again for the phases that follow. Mends a fault: left cleared by a
     // repeated wheel, the idle-speed reading (which ends as soon as it is cleared) failed at
-    // once and the axle's braking was never made.
+    // once and the step's phases started over, weighing and testing both wheels' suspension
+    // again; with external scales (no weighing to set it) the axle's braking was never made.
     PROVAATTIVA = true;
 }
 

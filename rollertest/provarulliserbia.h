@@ -58,9 +58,12 @@ public:
 
     // ---- the steps ----
     void preparazionePesatura() override;
-    // After the wait of a two-board truck bench each shape keeps its own board's reading
-    // (the board's last inputs are the right board's, whose left bit is not the left wheel).
-    bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // Only the single-wheel wait paints the shapes once more; after the two-board wait each
+    // shape keeps its own board's reading.
+    bool ricoloraDopoAttesa(TATTESAVEICOLO attesa) const override
+    {
+        return attesa == TATTESAVEICOLO::RUOTASINGOLA;
+    }
     // The weighing leaves the panels as they are.
     bool pannelloTestiInPesatura() const override { return false; }
     // The roll-out between steps keeps the form in front while the keys may drive the
@@ -114,7 +117,7 @@ public:
     bool ripartenzaDalConsenso() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous
     // start on the left count), whatever motor start of the step they failed in.
-    int partenzaFallita(bool sinistro, int) override
+    int partenzaFallita(bool sinistro) override
     {
         return sinistro ? ++nTentativiPartenzaMotoreSX : ++nTentativiPartenzaMotoreDX;
     }
@@ -137,8 +140,6 @@ public:
     bool nonValidaInPrimoPiano() const override { return true; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.
     void frenataNonValida(int V) override;
-    // F4 on a drift result: the test ends.
-    void fineProvaDaDeriva();
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     // "PROVA INTERROTTA" asks F1 (repeat) or F4 (end) as a question: F4 ends the run, whose
@@ -148,6 +149,7 @@ public:
     // Esc during a step ends the test at once: the form closes when the run returns.
     bool ripetizioneDopoEsc() const override { return false; }
     int capacitaTabella4wd() const override { return 2000; }
+    bool interpolazione4wdAlmenoUnPasso() const override { return true; }
     QString prefissoErroreDissimetria4wd() const override { return QStringLiteral("CALCOLO_DISSIMETRIA_4WD:"); }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.
@@ -209,6 +211,9 @@ public:
     int confermaRisultato();
     // The drift summary before the brake test: until F1 or F3 (F4 ends the test).
     void riepilogoDeriva();
+    // The drift plate at rest (leggiRiposoDeriva): F3 on a plate that does not answer leaves
+    // the drift test, F4 ends the test through the F4 handler (Fine then).
+    TRIPOSODERIVA riposoDerivaSerbia(int& riposo);
     // The step charts F2 showed over a result, taken away with it.
     void chiudiGraficiPasso();
 

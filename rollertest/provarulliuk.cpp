@@ -285,7 +285,9 @@ void TPROVARULLIUK::passoInterrotto()
 
 void TPROVARULLIUK::azzeraCurvaTentativo()
 {
-    // Every attempt records its curve afresh: the rates and the imbalance read one braking.
+    // Every attempt records its curve afresh. Mends a wrong result: after a braking that a
+    // slip stop ended, the next attempt's imbalance and rates of force increase and decrease
+    // would be read over that braking's samples as well as its own.
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     if (!programma.VEICOLOINESAME.VEICOLO4WD) {
         lettureFreno.azzeraCurva(curva, lettureFreno.campioniPerSerie());

@@ -44,8 +44,9 @@ public:
     bool frenoSecondaSchedaDopoLaPrima() const override { return true; }
     bool nonValidaInPrimoPiano() const override { return false; }
     bool attesaInPrimoPiano() const override { return true; }
-    // After the wait of a two-board truck bench each shape keeps its own board's reading.
-    bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // The waits on one board paint the shapes once more; after the two-board wait each
+    // shape keeps its own board's reading.
+    bool ricoloraDopoAttesa(TATTESAVEICOLO attesa) const override { return attesa != TATTESAVEICOLO::DUESCHEDE; }
     // The camera request carries the second axle's service forces, element 3 (element 2 is
     // the first axle's parking braking, empty without that entry).
     int elementoForzeFoto() const override { return 3; }
@@ -65,10 +66,7 @@ public:
     // the braking's slip) is also taken once its motor is confirmed, as a two-wheel axle
     // takes both after its right motor. The right roller of a single-track axle is not
     // started: no wheel turns its sensing roll, so its run-up check would always fail and
-    // stop the run. After a failed left start (the run is stopped) the right motor's loops
-    // are not entered: their single passes would send no command, only read the board again
-    // and, with the vehicle gone, put "VEICOLO USCITO DAI RULLI" over the reason the start
-    // failed.
+    // stop the run.
     bool partenzaMotori(int latomisura) override;
     // The suspension panel's run-up: the countdown up to 3 s, the measurement start up to
     // 3.5 s, the panel's stop after it.
@@ -85,6 +83,7 @@ public:
     void inserimentoPesoManuale() override;
     bool partenzaAutomatica() const override;
     bool sceltaDopoPartenzaFallita() const override { return false; }
+    bool motoreDestroDopoArresto() const override { return true; }
     int slittamentoInviato() const override { return static_cast<int>(slittamento); }
     bool gestioneFrenoElettrico(const QString& versioneMotori) const override
     {

@@ -25,12 +25,15 @@ QString TARRESTOMOTORI::richiestaTesto(const std::function<QString()>& domanda)
     if (m_inCoda && m_richieste == 0)
         invia();
     ++m_richieste;
-    // With a motor running a silent board must be noticed soon: one round of a cell read
-    // (still three sends of the request) instead of several. The motor rule: a run whose
-    // board no longer answers watches nothing (no slip, no blocked wheel, no vehicle
-    // leaving), and its stop goes on the wire the moment that is known.
+    // With a motor running, in a tool whose run ends at its first lost read (the roller
+    // diagnostics, the motor/reducer test, the R2 control), a cell read is given up after
+    // one round (still three sends of the request) instead of three. Mends an unsafe step:
+    // a board that no longer answers would be asked two rounds more (4 s) while the rollers
+    // turn under the wheel with no slip, no blocked wheel and no vehicle leaving seen, the
+    // stop sent only afterwards. The adhesion and friction controls count their lost reads
+    // and keep the client's rounds.
     const int tentativi = m_scheda.MAXTENTATIVI;
-    if (m_accesi && m_richieste == 1)
+    if (m_giroUnico && m_accesi && m_richieste == 1)
         m_scheda.MAXTENTATIVI = 1;
     QString esito;
     try {

@@ -44,6 +44,10 @@ public:
     bool fermataInCoda() const { return m_inCoda; }
     // A board request is waiting for its reply.
     bool richiestaInCorso() const { return m_richieste > 0; }
+    // With a motor running, a cell read is given up after one round (true, the default: a
+    // tool whose run ends at the first lost read) or after the client's rounds (false: a
+    // tool that counts its lost reads and reads again in its next pass).
+    void giroUnicoAMotoriAccesi(bool si) { m_giroUnico = si; }
     // Stops sent on the wire (successful or not).
     int fermateInviate() const { return m_inviate; }
 
@@ -60,5 +64,6 @@ private:
     bool m_invio = false;    // a stop is being sent
     bool m_bloccato = false;
     bool m_accesi = false;
+    bool m_giroUnico = true;
     int m_inviate = 0;
 };

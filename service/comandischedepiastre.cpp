@@ -98,9 +98,7 @@ QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
     // would reach another board, or give a board an address nobody asks: refused.
     if (vecchio < 0 || vecchio > 127 || nuovo < 0 || nuovo > 127)
         return QStringLiteral("Indirizzo non valido");
-    QByteArray comando("c");
-    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
-    if (!invia(vecchio, comando))
+    if (!m_client.IMPOSTAINDIRIZZO(vecchio, nuovo))
         return {};
     return m_client.ERRORRISP ? QStringLiteral("Errore durante la configurazione dell'indirizzo")
                               : QStringLiteral("Indirizzo impostato");

@@ -130,6 +130,9 @@ bool TCONTROLLI::inizio()
         return false;
     }
     m_arresto.consenti();
+    // The controls that count their lost reads read again in their next pass: a cell read
+    // keeps the client's rounds there.
+    m_arresto.giroUnicoAMotoriAccesi(TIPOTEST != Aderenza && TIPOTEST != Attrito);
     esito = Esito{};
     // The inputs and speeds of a run are its own reads: none is left from the last run.
     m_ingressiSX = m_ingressiDX = 0;
@@ -375,15 +378,17 @@ bool TCONTROLLI::attesaDiscesaMoto(const QString& senzaRuota)
     return INIZIOPROVA;
 }
 
-bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm)
+TCONTROLLI::Ingressi TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm)
 {
-    bool ok = lettura([&] {
+    if (!INIZIOPROVA)
+        return Ingressi::Interrotta;
+    bool ok = m_arresto.richiesta([&] {
         return rpm ? m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX)
                    : m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX);
     });
     if (ok) {
         pausa(40);
-        ok = lettura([&] {
+        ok = m_arresto.richiesta([&] {
             return rpm ? m_scheda.leggiInputDigitaliLatoDxRPM(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX)
                        : m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX);
         });
@@ -392,27 +397,31 @@ bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampad
         m_vista.lampada(lampadaSX, m_ingressiSX & 0x02);
         m_vista.lampada(lampadaDX, m_ingressiDX & 0x01);
     }
-    if (ok)
-        return true;
     if (!INIZIOPROVA)
-        return false;
+        return Ingressi::Interrotta;
+    if (ok)
+        return Ingressi::Letti;
+    // Counted over the whole run, whether a motor runs or not: a board that misses a
+    // request and answers the next lets the run go on to its outcome.
     ++esito.lettureperse;
     log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
     if (esito.lettureperse < lettureperseMax)
-        return true;
+        return Ingressi::Persi;
     connessioneInterrotta();
-    return false;
+    return Ingressi::Interrotta;
 }
 
 bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
 {
     if (m_arresto.richiesta(domanda))
         return true;
-    // A silent board while a motor runs: the client has already sent the request three
-    // times without a reply. Waiting for further lost reads (or, where lost reads are not
-    // counted, for ever) would keep the rollers turning while nothing sees a slip, a blocked
-    // wheel or the vehicle leaving; the run ends at once with the motors stopped, the
-    // message of a lost connection shown.
+    // A silent board while a motor runs (the client has already sent the request three
+    // times without a reply) ends the motor/reducer test and the R2 control at once, with
+    // the motors stopped and the message of a lost connection. Mends an unsafe step and a
+    // plainly wrong result: these controls count no lost read, so the run would go on for
+    // as long as the operator leaves it, the rollers turning under the wheel with no slip
+    // and no vehicle leaving seen, and the last values read shown (in the R2 control,
+    // written to VALORIFRENO.log) as if measured again.
     if (INIZIOPROVA && m_arresto.motoriAccesi()) {
         ++esito.lettureperse;
         log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
@@ -421,9 +430,15 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
     return false;
 }
 
-bool TCONTROLLI::leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi)
+bool TCONTROLLI::leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi, bool fineAlSilenzio)
 {
-    if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+    const auto domanda = [&] {
+        return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2);
+    };
+    // A read that failed adds nothing to the smoothing. Mends a plainly wrong result: the
+    // client's forces then hold the last ones it read, perhaps for another form or in an
+    // earlier run, and taken as this pass's reading they could make the highest force.
+    if (!(fineAlSilenzio ? lettura(domanda) : m_arresto.richiesta(domanda)))
         return false;
     sx.aggiungi(m_scheda.frenoSX);
     dx.aggiungi(m_scheda.frenoDX);
@@ -564,7 +579,9 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
         case Fase::Misura:
             if (trascorso >= 1500) {
                 m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE"));
-                if (!leggiForze(fSX, fDX, trascorso >= 2000))
+                // A force read that fails is not counted: the pass's input reads are.
+                leggiForze(fSX, fDX, trascorso >= 2000, false);
+                if (!INIZIOPROVA)
                     break;
                 m_vista.valore(QStringLiteral("LBFRENOSX"), QString::number(fSX.massimo()));
                 m_vista.valore(QStringLiteral("LBFRENODX"), QString::number(fDX.massimo()));
@@ -599,10 +616,12 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
             break;
         if (avviatoSX && tempoScaduto(inizioMotori))
             break;
-        const bool ok = letturaIngressi(fase == Fase::Misura ? QString() : QStringLiteral("SHAPEPRESENZASX"),
-                                        fase == Fase::Misura ? QString() : QStringLiteral("SHAPEPRESENZADX"), false);
-        if (!ok)
+        const Ingressi ingressi = letturaIngressi(fase == Fase::Misura ? QString() : QStringLiteral("SHAPEPRESENZASX"),
+                                                  fase == Fase::Misura ? QString() : QStringLiteral("SHAPEPRESENZADX"), false);
+        if (ingressi == Ingressi::Interrotta)
             break;
+        if (ingressi != Ingressi::Letti)
+            continue;
         // A wheel that does not turn once its motor runs: blocked. Also in the measuring
         // phase until its slip test begins: a wheel locked before any braking is no slip,
         // and the slip test would end the run as done and store a coefficient (and a slip
@@ -688,6 +707,7 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
     }
     bool avvioSX = true, avvioDX = false, misura = false;
     qint64 inizioMisura = 0;
+    int forzeLette = 0;   // brake-force reads of the measuring window that were answered
     const qint64 inizioMotori = ora();
     while (INIZIOPROVA && !completata) {
         if (!cadenza.ciclo([this] { return !INIZIOPROVA; }))
@@ -713,12 +733,24 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
             const qint64 t = ora() - inizioMisura;
             if (t >= 7000) {
                 m_arresto.ferma();
+                // A window in which fewer than three forces were read has no smoothed force:
+                // the bench did not answer, and the run ends as a lost connection with no
+                // outcome shown. Mends a failure reported as success: boards silent through
+                // the window (each lost pass counted, fewer than three in its 5 s) would
+                // show both sides passed at 0 N.
+                if (forzeLette < 3) {
+                    connessioneInterrotta();
+                    break;
+                }
                 esito.superatoSX = fSX.massimo() <= 500;
                 esito.superatoDX = fDX.massimo() <= 500;
                 completata = true;
             } else if (t >= 2000) {
                 m_vista.messaggio(QStringLiteral("MISURAZIONE FORZE PARASSITE"));
-                if (!leggiForze(fSX, fDX, true))
+                // A force read that fails is not counted: the pass's input reads are.
+                if (leggiForze(fSX, fDX, true, false))
+                    ++forzeLette;
+                if (!INIZIOPROVA)
                     break;
                 rigaVistaForza(QStringLiteral("FORZASXATTRITO"), fSX, 500);
                 rigaVistaForza(QStringLiteral("FORZADXATTRITO"), fDX, 500);
@@ -728,7 +760,7 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
             break;
         if (tempoScaduto(inizioMotori))
             break;
-        if (!letturaIngressi(QStringLiteral("PSX"), QStringLiteral("PDX"), true))
+        if (letturaIngressi(QStringLiteral("PSX"), QStringLiteral("PDX"), true) == Ingressi::Interrotta)
             break;
     }
     esito.forzaSX = fSX.valore();
@@ -825,7 +857,7 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
             AZZERAMENTO_FRENO();
         } else if (misura && !fatto && ora() - inizioMisura >= 5000) {
             m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE FINO A 10000 N"));
-            if (!leggiForze(fSX, fDX, true))
+            if (!leggiForze(fSX, fDX, true, true))
                 break;
             m_vista.valore(QStringLiteral("FORZASXTEST"), QString::number(fSX.valore()));
             m_vista.valore(QStringLiteral("FORZADXTEST"), QString::number(fDX.valore()));
@@ -846,7 +878,8 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         if (!fatto && tempoScaduto(inizioMotori))
             break;
         // Reads; failed ones are not counted. One that fails with a motor running ends the
-        // run (lettura: a silent board).
+        // run at once (lettura: mends an unsafe step, the rollers turning on under a silent
+        // board with nothing watched).
         bool okSX = true;
         if (config.motoreSX) {
             okSX = lettura([&] { return m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
@@ -990,7 +1023,8 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         if (fase != Fase::Prepara && tempoScaduto(inizioMotori))
             break;
         // The side's speeds; a failed read keeps the previous ones and is not counted. One
-        // that fails with the motor running ends the run (lettura: a silent board).
+        // that fails with the motor running ends the run at once (lettura: mends an unsafe
+        // step and the last values logged as new ones under a silent board).
         if (destro)
             lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
         else

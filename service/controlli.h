@@ -7,10 +7,11 @@
 //
 // Motor safety: F2, F3 during a run, F4, Esc and the form closing stop the motors
 // through the guard (at once, or the moment a pending board request returns); a stopped
-// run starts no motor. Every motor-running phase has a maximum run time; a read that fails
-// with a motor running ends the run (the client has already retried it: a silent board);
-// the adhesion and friction controls count their lost input reads as well, and a channel
-// switch made with a motor running gives up after a number of attempts.
+// run starts no motor. Every motor-running phase has a maximum run time. The adhesion and
+// friction controls count the passes whose input read failed and end the run at the third
+// (motors stopped, "ATTENZIONE CONNESSIONE INTERROTTA"); in the motor/reducer test and the
+// R2 control, which count none, a read that fails with a motor running ends the run at
+// once. A channel switch made with a motor running gives up after a number of attempts.
 
 #include "common/cadenza.h"
 #include "provacomune/traccia.h"
@@ -142,17 +143,21 @@ private:
     // Roll-off: "USCIRE DAI RULLI" and the wait while a wheel is seen; with none,
     // `senzaRuota` on the message line.
     bool attesaDiscesaMoto(const QString& senzaRuota);
-    // Board 1 then, when it answered, board 2; lamps; lost reads counted. False when the
-    // run must end (lost reads limit).
-    bool letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);
+    // The input reads of a pass of the adhesion and friction controls: board 1 then, when it
+    // answered, board 2; lamps; a pass whose read failed is counted as lost.
+    enum class Ingressi { Letti, Persi, Interrotta };
+    // Letti: both read; Persi: a read failed, the run goes on; Interrotta: the run ends (the
+    // third lost pass, or a stop).
+    Ingressi letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);
     bool avvia(bool sinistro);
     // Brake forces of both boards into the smoothed sides; false when the read failed.
-    bool leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi);
+    // `fineAlSilenzio`: a read that fails with a motor running ends the run (lettura).
+    bool leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi, bool fineAlSilenzio);
     // "PROVA TERMINATA" and the two values (name, text) in the look of their side's
     // outcome; the run counts as completed.
     void esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx);
-    // A read during a run; a read that fails with a motor running ends the run with the
-    // motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
+    // A read of the motor/reducer test and the R2 control; one that fails with a motor
+    // running ends the run with the motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
     bool lettura(const std::function<bool()>& domanda);
     bool tempoScaduto(qint64 inizioMs);
     void rigaVistaForza(const QString& nome, const TFORZALISCIATA& f, int limite);

@@ -507,8 +507,17 @@ void TDIAGNOSIRULLI::successiva()
     }
 }
 
-void TDIAGNOSIRULLI::latoSinistro() { latoLettura = QStringLiteral("S"); }
-void TDIAGNOSIRULLI::latoDestro() { latoLettura = QStringLiteral("D"); }
+void TDIAGNOSIRULLI::latoSinistro()
+{
+    latoLettura = QStringLiteral("S");
+    latoScelto = true;
+}
+
+void TDIAGNOSIRULLI::latoDestro()
+{
+    latoLettura = QStringLiteral("D");
+    latoScelto = true;
+}
 
 void TDIAGNOSIRULLI::pausa()
 {

@@ -73,6 +73,7 @@ public:
     Pagina pagina() const { return m_pagina; }
     QString modalita = QStringLiteral("P");
     QString latoLettura = QStringLiteral("S");
+    bool latoScelto = false;   // a side button was pressed
     void paginaPeso();
     void paginaFreno();
     void paginaSegnali();

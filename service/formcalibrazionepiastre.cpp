@@ -326,7 +326,8 @@ void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The connection step and the reading at the first showing only: the view is modal and
     // no window of the program takes the activation from it while it is open, so there is
-    // no later activation that would run them again (F1 does, from the running loop).
+    // no later activation that would run them again (F1 has the activation's own loop run
+    // the connection step again).
     if (!m_attivata) {
         m_attivata = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -519,6 +520,8 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
             const int primo = m_p.INDIRIZZOVUVIVED.trimmed().toInt(&numero);
             for (int o = 2; o <= n; ++o) {
                 // An address that is not a number is never made one: the request is refused.
+                // Mends requests to other boards: taken as 0 it would ask the boards at
+                // addresses 1 to 5 and mark the plates by their replies.
                 m_ultimaRisposta = s->leggiVersione(numero ? QString::number(primo + o - 1) : QString());
                 m_schedaPiastra[static_cast<std::size_t>(o)] = m_ultimaRisposta != kErrore;
             }

@@ -349,12 +349,15 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     m_pressioneDX->setValue(std::clamp(arrotonda(d.PressioneDX), m_pressioneDX->minimum(), m_pressioneDX->maximum()));
     const QString mv = QString::number(m_programma.cypress ? m_programma.cypress->tensioneIngresso : 0, 'f', 0);
     switch (d.pagina()) {
-    // The titles name the side read: both pages read the one side the four side buttons
-    // choose, so a title set only by its own page's buttons would name the other side
-    // after a button of the other page was pressed.
+    // The titles name the side read once a side button was pressed (the weight page reads
+    // "PESO" until then): both pages read the one side the four side buttons choose, so a
+    // title set only by its own page's buttons would name the other side after a button of
+    // the other page was pressed.
     case TDIAGNOSIRULLI::Pagina::Peso: {
         const double w = !camion && !m_programma.PESE_SEPARATE ? d.dati[1] : (destro ? d.dati[2] : d.dati[1]);
-        imposta(QStringLiteral("titoloLabel"), !latiPeso ? tr("PESO") : destro ? tr("PESO DESTRO") : tr("PESO SINISTRO"));
+        imposta(QStringLiteral("titoloLabel"), !latiPeso || !d.latoScelto ? tr("PESO")
+                                               : destro                   ? tr("PESO DESTRO")
+                                                                          : tr("PESO SINISTRO"));
         imposta(QStringLiteral("pesoKgEdit"), QString::number(arrotonda(w / 9.81)));
         imposta(QStringLiteral("pesoNEdit"), QString::number(arrotonda(w)));
         imposta(QStringLiteral("mVPesoEdit"), mv);

@@ -15,6 +15,7 @@
 
 #include "common/cadenza.h"
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/serialport.h"
@@ -85,6 +86,20 @@ int intero(const QLineEdit* e)
     bool ok = false;
     const int v = e->text().trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// The whole number of a box whose value goes to a plate board. A text that is none is
+// refused as its conversion refuses it, with the conversion's message, and nothing goes to
+// the board: read as 0, an empty box would write a reference of 0 N into the plate's
+// calibration, or send a new address to board 0.
+std::optional<int> interoPerScheda(const QLineEdit* e, QWidget* padre)
+{
+    int v = 0;
+    QString errore;
+    if (leggiIntero(e->text(), &v, &errore))
+        return v;
+    platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, padre);
+    return std::nullopt;
 }
 
 } // namespace
@@ -158,7 +173,9 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
     // "Chiudi" stops a running reading through its START/STOP button first (the roller
     // reading's, or the platform's on a plate bench); then the form closes. Inside a
-    // request's wait the board would refuse the button's work: the closing ends that wait.
+    // request's wait the closing ends that wait instead. Mends a false board error: there
+    // the board client refuses the button's switch of the inputs (a second request on the
+    // line would take the first one's reply), and the refusal is logged as a failed switch.
     connect(esciBtn, &QPushButton::clicked, this, [this] {
         if (!richiestaInCorso())
             fermaLetturaCon(m_modo == ModoTaratura::Rulli ? letturaCanaleRulliBtn : AVVIOSTOPMISURA);
@@ -404,9 +421,12 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
             messaggio(peso ? m_piastre->zeroPeso(EDINDVUVIVED->value()) : m_piastre->zeroFreno(EDINDVUVIVED->value()));
     };
     const auto scrivi = [this](bool peso) {
-        if (m_piastre)
-            messaggio(peso ? m_piastre->scriviPeso(EDINDVUVIVED->value(), intero(EDSCRIVIPESO))
-                           : m_piastre->scriviFreno(EDINDVUVIVED->value(), intero(EDSCRIVIFRENO)));
+        if (!m_piastre)
+            return;
+        const std::optional<int> chili = interoPerScheda(peso ? EDSCRIVIPESO : EDSCRIVIFRENO, this);
+        if (chili)
+            messaggio(peso ? m_piastre->scriviPeso(EDINDVUVIVED->value(), *chili)
+                           : m_piastre->scriviFreno(EDINDVUVIVED->value(), *chili));
     };
     // The calibration-table rows of the plate's channels: 2b-1 weight, 2b brake.
     const auto punti = [this](bool peso) {
@@ -432,8 +452,12 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [this, scrivi] { sullaScheda([scrivi] { scrivi(false); }); });
     connect(BTNINVIAINDIRIZZO, &QPushButton::clicked, this, [this] {
         sullaScheda([this] {
-            if (m_piastre)
-                messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+            if (!m_piastre)
+                return;
+            const std::optional<int> vecchio = interoPerScheda(EDVECCHIOIND, this);
+            const std::optional<int> nuovo = vecchio ? interoPerScheda(EDNUOVOIND, this) : std::nullopt;
+            if (vecchio && nuovo)
+                messaggio(m_piastre->cambiaIndirizzo(*vecchio, *nuovo));
         });
     });
 }

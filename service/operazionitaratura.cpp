@@ -457,7 +457,7 @@ QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const 
                              const std::function<void(int)>& salva)
 {
     const QString versione = s.leggiVersione(indirizzo);
-    impostaRisoluzione(s, versione, modello, salva);
+    impostaRisoluzione(s, versione, modello, salva, true);
     return versione;
 }
 

@@ -158,7 +158,7 @@ std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& scheda, const QString&
 // ---- the board's version ----
 
 // Reads the version of the board at `indirizzo` ("ERRORE" when it did not answer) and
-// decides the client's NUMEROBIT from it (numeroBitScheda); `salva` hears the number when
-// the version decided it.
+// decides the client's NUMEROBIT from it (numeroBitScheda, "TRU rev5" boards of every
+// model included); `salva` hears the number when the version decided it.
 QString versioneERisoluzione(TconnectScheda& scheda, const QString& indirizzo, const QString& modello,
                              const std::function<void(int)>& salva);

@@ -260,14 +260,13 @@ TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int al
     const int colonne = numPiastre >= 6 ? 3 : numPiastre >= 4 ? 2 : 1;
     d.larghezza = colonne == 1 ? terzo + 2 : colonne == 2 ? 2 * terzo + 30 : 3 * terzo + 2;
     const int riga = std::max(0, altezza - std::max(0, striscia)) / 2;
-    // A bench of one column uses the left plates (1 and 3, one per axle).
     const int xSinistra = 0;
     const int xDestra = d.larghezza - terzo;
     const int xCentro = terzo + 1;
     for (int p = 1; p <= 6; ++p) {
         const auto i = static_cast<std::size_t>(p);
         const bool centro = p >= 5, destra = p == 2 || p == 4, anteriore = p == 1 || p == 2 || p == 5;
-        d.visibile[i] = centro ? colonne == 3 : destra ? colonne >= 2 : true;
+        d.visibile[i] = centro ? numPiastre == 6 : numPiastre > 3;
         d.piastra[i] = {centro ? xCentro : destra ? xDestra : xSinistra, anteriore ? 0 : riga + std::max(0, striscia),
                         terzo, riga};
         const int meta = riga / 2;

@@ -147,8 +147,9 @@ struct TDISEGNOPIATTAFORMA {
 };
 // A plate is a third of `larghezzaBase` wide; the drawing one third (plus 2) for fewer
 // than four plates, two thirds plus 30 for four or five, three thirds plus 2 for six or
-// more. The two rows share the height left by the centre strip; each label lies inside
-// its shape with a margin of 2.
+// more. The left and right plates are drawn with more than three plates, the centre ones
+// with six. The two rows share the height left by the centre strip; each label lies
+// inside its shape with a margin of 2.
 TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int altezza, int striscia);
 // The colour of channel `canale` in the drawing: the selected channel of plate `piastra`
 // in mode `modo` ("P" weight, else brake) green with white text, the others yellow with

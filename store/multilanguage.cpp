@@ -216,7 +216,8 @@ void scrivi(QObject* obj, const ProprietaTesto& p, const QStringList& testi)
 }
 
 // One step of a property path: the object an object-valued property holds, or else the
-// direct child of that name.
+// direct child of that name (a part of a control that the forms' designer reached as an
+// object-valued property is, on our widgets, a child object of that name).
 QObject* passo(QObject* obj, const QString& nome)
 {
     const QMetaProperty p = proprietaQt(obj, nome);

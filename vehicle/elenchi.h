@@ -17,7 +17,12 @@
 
 // One booking file. TIPO is the kind code "A" light vehicle, "AC" heavy vehicle,
 // "M" motorcycle; PROTOCOLLO the first 8 characters of the file name; FILE the path of the
-// file the row was read from, which is the file a confirmation loads.
+// file the row was read from, which is the file a confirmation loads: the file whose plate
+// and make the row shows. A name rebuilt from PROTOCOLLO would, for a file name longer or
+// shorter than 8 characters, name another booking's file (a test on another vehicle) or
+// none (a booking that can never be confirmed), and for a motorcycle booking listed from
+// the car folder it would take the motorcycle folder's file of the same number instead of
+// the one shown.
 struct RIGAPRENOTAZIONE {
     QString TIPO;
     QString TARGA;

@@ -1,7 +1,10 @@
 // The main form's activation, its timers and the keypad readings, under the manual clock.
 #include "app/attivazione.h"
+#include "app/formattesa.h"
 #include "app/formdirveicoli.h"
+#include "app/forminserimento.h"
 #include "app/keypad.h"
+#include "fakeupdateservice.h"
 #include "formdb.h"
 #include "modali.h"
 #include "engine/pstrfrenikvr.h"
@@ -14,6 +17,9 @@
 #include <QLocalSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -353,12 +359,141 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     f.form.TimerINSERIMENTOTimer();
     EXPECT_EQ(modali.classi, QStringList{"TFORMINSERIMENTO"});
     EXPECT_TRUE(f.form.PROVATERMINATA);
-    EXPECT_TRUE(logProgramma(f.home).contains("CARICAMENTO DATI TRAMITE PARAMETRO"));
+    // The entry form closed gives the activation back to the main form, which only logs,
+    // then the program ends.
+    const QStringList righe = logProgramma(f.home).split('\n');
+    const auto caricato = std::find_if(righe.begin(), righe.end(), [](const QString& r) {
+        return r.trimmed().endsWith("; CARICAMENTO DATI TRAMITE PARAMETRO");
+    });
+    ASSERT_NE(caricato, righe.end());
+    QStringList dopo;
+    for (auto it = caricato + 1; it != righe.end(); ++it)
+        if (!it->trimmed().isEmpty())
+            dopo << it->section("; ", 1).trimmed();
+    EXPECT_EQ(dopo.count("FORMACTIVE."), 1);
+    EXPECT_EQ(dopo.value(dopo.size() - 1), "FORMACTIVE.");
     EXPECT_FALSE(f.form.isVisible());
     // Afterwards an activation does nothing more.
     f.form.TITOLO->setText("x");
     f.form.FormActivate();
     EXPECT_EQ(f.form.TITOLO->text(), "x");
+}
+
+// The command-line vehicle's entry form, once closed, gives the activation back to the main
+// form, as every command's form does: after the test the activation only logs that it ran;
+// after an exception in the entry form (logged, the test not ended) it prepares the
+// vehicle's test again.
+TEST(Attivazione, CommandLineVehicleEntryFormClosedActivatesTheMainForm)
+{
+    struct Caso {
+        const char* nome;
+        bool eccezione;           // a handler of the entry form throws
+        QStringList dopo;         // the program log after the vehicle was loaded
+        bool provaTerminata;
+        bool timerDiNuovo;        // the entry form is to open again
+    } casi[] = {
+        {"entry form closed", false, {"FORMACTIVE."}, true, false},
+        {"exception in the entry form",
+         true,
+         {"guasto nel form", "FORMACTIVE.", "RICERCA AGGIORNAMENTO.", "RICERCA PARAMETRO.", "TROVATO PARAMETRO V42"},
+         false,
+         true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        FormConDb f;
+        f.datiCompleti();
+        f.config({{"PAESE", 3}});
+        f.form.argomentiProgramma = {"tarvisk", "V42"};
+        f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
+        f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
+        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/V42.cg", "[CARTEGRISE]\r\n0200=AB123CD\r\n0215=M1\r\n");
+        f.form.FormActivate();
+        ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());
+        QString targa = "-";
+        quandoModale<TFORMINSERIMENTO>([&targa, eccezione = c.eccezione](TFORMINSERIMENTO* w) {
+            targa = w->EDTARGA->text();
+            if (eccezione)
+                QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+            else
+                w->ANNULLABTN->click();
+        });
+        f.form.TimerINSERIMENTOTimer();
+        EXPECT_EQ(targa, "AB123CD");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QStringList dopo;
+        bool caricato = false;
+        for (const QString& r : logProgramma(f.home).split('\n')) {
+            const QString riga = r.section("; ", 1).trimmed();
+            if (caricato && !riga.isEmpty())
+                dopo << riga;
+            caricato = caricato || riga == "CARICAMENTO DATI TRAMITE PARAMETRO";
+        }
+        EXPECT_EQ(dopo, c.dopo);
+        EXPECT_EQ(f.form.PROVATERMINATA, c.provaTerminata);
+        EXPECT_EQ(f.form.TimerINSERIMENTO->isActive(), c.timerDiNuovo);
+        EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+    }
+}
+
+// A command asked for while the main form's first activation runs its update check (the
+// wait form on show, the menu under it still on screen) acts once the activation is over,
+// never in the middle of it: the entry form opens once, after the activation's last step,
+// with the model's board rate set. Asked with the pointer and with the keyboard, as the
+// display delivers them.
+TEST(Attivazione, ACommandAskedDuringTheUpdateCheckActsOnceTheActivationIsOver)
+{
+    for (const bool tasto : {false, true}) {
+        SCOPED_TRACE(tasto ? "F1" : "click on TEST FRENI");
+        // An update service that never answers, on the manual clock: the check waits out
+        // its time-out.
+        FakeUpdateService servizio;
+        ASSERT_TRUE(servizio.isListening());
+        servizio.guasto(QStringLiteral("GetFtpServer"), FakeUpdateService::Guasto::Silenzio);
+        platform::ManualClock orologio;
+        orologio.setWallTime(QDateTime::currentDateTime());
+        const platform::ScopedClock usaOrologio(orologio);
+        FormConDb f;
+        f.config({{"BAUDRATE", 57600}});
+        platform::setSetting(QStringLiteral("Aggiornamento/Servizio"), servizio.baseUrl());
+        platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 2000);
+        TFORMATTESA attesa(&f.form);
+
+        bool premutoInAttesa = false;
+        orologio.scheduleIn(100, [&] {
+            premutoInAttesa = attesa.isVisible() && f.form.VERIFICAAGGIORNAMENTO;
+            if (tasto) {
+                QTest::keyClick(f.form.windowHandle(), Qt::Key_F1);
+            } else {
+                const QPoint centro = f.form.TESTFRENI->mapTo(&f.form, f.form.TESTFRENI->rect().center());
+                QTest::mouseClick(f.form.windowHandle(), Qt::LeftButton, {}, centro);
+            }
+        });
+        int aperture = 0;
+        quint32 velocita = 0;
+        bool inAttesa = true;
+        QStringList logAllApertura;
+        quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* w) {
+            ++aperture;
+            velocita = f.form.BAUDRATE;
+            inAttesa = attesa.isVisible() || f.form.VERIFICAAGGIORNAMENTO;
+            logAllApertura = logProgramma(f.home).split('\n');
+            w->reject();
+        });
+        f.form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aperture > 0; }, 10000));
+        EXPECT_TRUE(premutoInAttesa) << "the press did not come during the update check";
+        EXPECT_FALSE(inAttesa) << "the command ran inside the update check";
+        EXPECT_EQ(velocita, 57600u);
+        EXPECT_TRUE(std::any_of(logAllApertura.begin(), logAllApertura.end(),
+                                [](const QString& r) { return r.trimmed().endsWith("; RICERCA PARAMETRO."); }))
+            << "the command ran before the activation's last step";
+        // Once, and the menu is back.
+        QTest::qWait(50);
+        EXPECT_EQ(aperture, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // USCITA ends the program with the plate library's engine released, when a plate test left

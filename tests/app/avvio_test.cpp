@@ -1,6 +1,7 @@
 // The start-up of the main form on a fresh or configured program folder.
 #include "store/database.h"
 #include "store/dm.h"
+#include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
@@ -10,12 +11,16 @@
 #include "app/moduloupdate.h"
 #include "testutil.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QSqlQuery>
+#include <QTimer>
 #include "programmadb.h"
 #include "engine/pstrfrenikvr.h"
 
@@ -125,7 +130,9 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_EQ(form->LATOLETTURA, "SX");
     EXPECT_TRUE(form->TIPOIMPIANTO.isEmpty());
     EXPECT_EQ(form->TIPOSCHEDA, 0);
-    // No rate configured: the board's 115200, from the start.
+    // No rate configured: the first activation, which follows the start-up also without a
+    // window manager, gives the board's 115200.
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->BAUDRATE, 115200u);
     EXPECT_TRUE(form->PROGRAMMABRENVIK);
     // A folder without the maker's name shows the other brand's logo.
@@ -199,10 +206,84 @@ TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
     EXPECT_EQ(form->readEntryValue("Indirizzi", "Indirizzobanco2", "x"), "2");
     EXPECT_EQ(form->INDIRIZZOBANCO2, "2");
     EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 57600);
-    // The board's rate is the forced one from the start, before any activation.
+    // The first activation gives the board the forced rate.
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->BAUDRATE, 57600u);
     EXPECT_EQ(form->TIPOSCHEDA, 5);
     EXPECT_EQ(form->TIPOPFR, 1);
+}
+
+// Pending events run while the main form translates itself during the start-up (as in every
+// translation of a form), and its first activation still comes once, after the start-up.
+TEST_F(Avvio, EventsRunWhileTheMainFormTranslatesItselfAndTheActivationFollows)
+{
+    const QString home = testutil::freshDir("eventiavvio");
+    prepare(home, {});
+    {
+        TDM d;
+        d.setDatabaseFolder(home + "/DATABASX");
+        ASSERT_TRUE(d.LANGUAGE.open());
+        QSqlQuery q(d.database());
+        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
+                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
+    }
+    const auto attivazioni = [&home] {
+        return QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("; FORMACTIVE.");
+    };
+    bool durante = false;
+    int attivazioniDurante = -1;
+    QTimer::singleShot(0, [&] {
+        durante = form && !form->startupDone();
+        attivazioniDurante = attivazioni();
+    });
+    start();
+    EXPECT_TRUE(durante);
+    EXPECT_EQ(attivazioniDurante, 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(attivazioni(), 1);
+}
+
+// The system asks the program to end (the call its signal handler makes) while the main
+// form translates itself during the start-up: the start-up ends whole with the form on
+// show, then the program closes its windows, the plate library released, and its event
+// loop ends, without an activation.
+TEST_F(Avvio, AnEndAskedDuringTheStartUpComesOnceTheStartUpIsOver)
+{
+    const QString home = testutil::freshDir("fineavvio");
+    prepare(home, {});
+    {
+        TDM d;
+        d.setDatabaseFolder(home + "/DATABASX");
+        ASSERT_TRUE(d.LANGUAGE.open());
+        QSqlQuery q(d.database());
+        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
+                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
+    }
+    bool durante = false;
+    QTimer::singleShot(0, [&] {
+        durante = form && !form->startupDone();
+        chiudiProgramma();
+    });
+    start();
+    ASSERT_TRUE(durante) << "the end was not asked during the start-up";
+    EXPECT_TRUE(form->isVisible());
+
+    // A bound on the wait: a program that does not end within it fails.
+    bool scaduto = false;
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&scaduto] {
+        scaduto = true;
+        QCoreApplication::exit(1);
+    });
+    guardia.start(10000);
+    const int rc = QApplication::exec();
+    guardia.stop();
+    EXPECT_FALSE(scaduto) << "the program did not end";
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("; FORMACTIVE."), 0);
 }
 
 TEST_F(Avvio, CountryFollowsTheLanguageOnABasePlant)

@@ -2,7 +2,8 @@
 // on. The commands that log (TEST FRENI, SETUP, DIAGNOSI, VERIFICA METROLOGICA) write the
 // message alone to TARVISK.LOG in the current folder, the form closes, and the menu is back
 // and answers its keys; the other commands' forms close too, and the application's error
-// report shows the message.
+// report shows the message. After either, the main form's activation runs, as after every
+// command: after the report, once the operator has closed it.
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "benchsim/autodimostrativa.h"
@@ -10,8 +11,10 @@
 #include "benchsim/serialdevice.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "rollertest/formprovarullibase.h"
 #include "store/dm.h"
+#include "fakeupdateservice.h"
 #include "formdb.h"
 #include "modali.h"
 #include "testutil.h"
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -39,9 +44,12 @@ struct CasoComando {
     Pannello pannello;      // the menu the command is on
     Qt::Key tasto;          // its key; Qt::Key_unknown: its button, which has no key
     const char* pulsante;   // the button, when it has no key
-    const char* form;       // the form it opens
+    // The form it opens, where a handler of it throws once it is up; without one (the live
+    // update), the exception comes out of the command's own wait for the update service.
+    const char* form;
     bool registrata;        // the command logs the exception (else the error report shows it)
     bool senzaMessaggio;    // the handler throws an object of no exception class
+    bool datiUfficiali;     // the command asks for the serial number and the company data
 };
 
 // What a handler of the form throws, of no exception class: it has no message, and its
@@ -57,57 +65,108 @@ struct CartellaCorrente {
     const QString prima = QDir::currentPath();
 };
 
+// The lines of a program log, without their time stamps.
+QStringList righeLog(const QString& file)
+{
+    QStringList out;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(file)).split(QLatin1Char('\n')))
+        if (!r.trimmed().isEmpty())
+            out << r.section("; ", 1).trimmed();
+    return out;
+}
+
+// What the main form's activation says when the program was started with a booking number
+// and the company data are missing: each activation shows it.
+const QString kAttivazioneSenzaDati = QStringLiteral("Inserire i dati aziendali mancanti.");
+
 } // namespace
 
 TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
 {
     const CasoComando casi[] = {
-        {"TEST FRENI", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true, false},
-        {"SETUP", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, false},
-        {"DIAGNOSI, roller bench", 1, Pannello::Service, Qt::Key_F2, nullptr, "TFORMDIAGNOSIRULLI", true, false},
-        {"DIAGNOSI, plate bench", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true, false},
-        {"VERIFICA METROLOGICA", 0, Pannello::Service, Qt::Key_F3, nullptr, "TFORMTARATURAPIASTRE", true, false},
-        {"TEST UFFICIALE, the pending bookings", 1, Pannello::Principale, Qt::Key_F2, nullptr, "TFORMDIRVEICOLI", false,
+        {"TEST FRENI", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true, false, false},
+        {"SETUP", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, false, false},
+        {"DIAGNOSI, roller bench", 1, Pannello::Service, Qt::Key_F2, nullptr, "TFORMDIAGNOSIRULLI", true, false,
          false},
-        {"ARCHIVIO", 1, Pannello::Service, Qt::Key_unknown, "BTNARCHIVIO", "TFORMARCHIVIOVEICOLI", false, false},
-        {"ADERENZA", 1, Pannello::Controlli, Qt::Key_F1, nullptr, "TFORMCONTROLLI", false, false},
+        {"DIAGNOSI, plate bench", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true, false,
+         false},
+        {"VERIFICA METROLOGICA", 0, Pannello::Service, Qt::Key_F3, nullptr, "TFORMTARATURAPIASTRE", true, false, true},
+        {"TEST UFFICIALE, the pending bookings", 1, Pannello::Principale, Qt::Key_F2, nullptr, "TFORMDIRVEICOLI", false,
+         false, true},
+        {"TEST LIBERO ASSE", 1, Pannello::Principale, Qt::Key_F5, nullptr, "TFORMPROVARULLISERBIA", false, false,
+         false},
+        {"ARCHIVIO", 1, Pannello::Service, Qt::Key_unknown, "BTNARCHIVIO", "TFORMARCHIVIOVEICOLI", false, false, false},
+        {"LIVEUPDATE", 1, Pannello::Service, Qt::Key_unknown, "LbButton1", nullptr, false, false, false},
+        {"ADERENZA", 1, Pannello::Controlli, Qt::Key_F1, nullptr, "TFORMCONTROLLI", false, false, false},
+        {"ATTRITI", 1, Pannello::Controlli, Qt::Key_F2, nullptr, "TFORMCONTROLLI", false, false, false},
+        {"MOTORE/RIDUTTORE", 1, Pannello::Controlli, Qt::Key_F3, nullptr, "TFORMCONTROLLI", false, false, false},
+        {"COEFFICIENTE R2", 1, Pannello::Controlli, Qt::Key_F5, nullptr, "TFORMCONTROLLI", false, false, false},
         // An exception of no standard kind, which carries no message: the logging commands
         // log its class all the same and the menu comes back.
         {"TEST FRENI, no standard exception", 1, Pannello::Principale, Qt::Key_F1, nullptr, "TFORMINSERIMENTO", true,
-         true},
-        {"SETUP, no standard exception", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, true},
+         true, false},
+        {"SETUP, no standard exception", 1, Pannello::Service, Qt::Key_F1, nullptr, "TFORMCONFIGURAZIONE", true, true,
+         false},
         {"DIAGNOSI, no standard exception", 0, Pannello::Service, Qt::Key_F2, nullptr, "TFORMCALIBRAZIONEPIASTRE", true,
-         true},
+         true, false},
         {"VERIFICA METROLOGICA, no standard exception", 0, Pannello::Service, Qt::Key_F3, nullptr,
-         "TFORMTARATURAPIASTRE", true, true},
+         "TFORMTARATURAPIASTRE", true, true, true},
     };
     for (const CasoComando& c : casi) {
         SCOPED_TRACE(c.nome);
         FormConDb f;
-        f.datiCompleti();
+        // A command that asks for the official data finds them. For the others the program
+        // was started with a booking number and the company data are missing, so each
+        // activation of the main form shows its message: where it stands among the dialogs
+        // tells when the activation ran.
+        if (c.datiUfficiali)
+            f.datiCompleti();
+        else
+            f.form.argomentiProgramma = {"tarvisk", "PRENOTAZIONE1"};
         f.form.TIPOIMPIANTO = "AUTOCARRO";
         f.form.TIPOPFR = c.tipoPfr;
         TconnectScheda scheda;
         if (!f.form.cypress)
             f.form.cypress = &scheda;
         const CartellaCorrente corrente(f.home);
+        // The live update asks an update service that never answers, on the manual clock.
+        FakeUpdateService servizio;
+        std::optional<platform::ManualClock> orologio;
+        std::optional<platform::ScopedClock> usaOrologio;
+        if (!c.form) {
+            orologio.emplace();
+            orologio->setWallTime(QDateTime::currentDateTime());
+            usaOrologio.emplace(*orologio);
+        }
+        // The menu as the program shows it after its start: activated once (a truck roller
+        // bench offers TEST LIBERO ASSE).
+        f.form.FormActivate();
         if (c.pannello != Pannello::Principale)
             QTest::keyClick(&f.form, Qt::Key_F3);   // SERVICE
         if (c.pannello == Pannello::Controlli)
             f.form.BTNCONTROLLI->click();           // shown on a truck roller bench only
         f.dialogs.clear();
+        const qsizetype attivazioniPrima = righeLog(f.home + "/TARVISK.LOG").count("FORMACTIVE.");
 
-        // Once the form is up, a handler of it throws.
+        // Once the form is up, a handler of it throws; without a form, a step of the clock
+        // in the command's wait for the service.
         QString aperta;
         const bool senzaMessaggio = c.senzaMessaggio;
-        quandoModale<QDialog>([&aperta, senzaMessaggio](QDialog* w) {
-            aperta = QString::fromLatin1(w->metaObject()->className());
-            QTimer::singleShot(0, w, [senzaMessaggio] {
-                if (senzaMessaggio)
-                    throw EccezioniFormGuasto{7};
-                throw std::runtime_error("guasto nel form");
+        if (c.form) {
+            quandoModale<QDialog>([&aperta, senzaMessaggio](QDialog* w) {
+                aperta = QString::fromLatin1(w->metaObject()->className());
+                QTimer::singleShot(0, w, [senzaMessaggio] {
+                    if (senzaMessaggio)
+                        throw EccezioniFormGuasto{7};
+                    throw std::runtime_error("guasto nel form");
+                });
             });
-        });
+        } else {
+            servizio.guasto(QStringLiteral("GetFtpServer"), FakeUpdateService::Guasto::Silenzio);
+            platform::setSetting(QStringLiteral("Aggiornamento/Servizio"), servizio.baseUrl());
+            platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 2000);
+            orologio->scheduleIn(100, [] { throw std::runtime_error("guasto nel form"); });
+        }
         if (c.tasto != Qt::Key_unknown)
             QTest::keyClick(&f.form, c.tasto);
         else
@@ -115,20 +174,31 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
 
         EXPECT_EQ(aperta, QString::fromLatin1(c.form));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        const QStringList righe = QString::fromLatin1(testutil::readFile(f.home + "/TARVISK.LOG")).split(QLatin1Char('\n'));
+        EXPECT_FALSE(f.form.VERIFICAAGGIORNAMENTO);
+        const QStringList righe = righeLog(f.home + "/TARVISK.LOG");
         const QString atteso = c.senzaMessaggio ? "[(anonymous namespace)::EccezioniFormGuasto]" : "guasto nel form";
         const QString segno = c.senzaMessaggio ? "EccezioniFormGuasto" : "guasto";
-        QStringList eccezioni;
-        for (const QString& r : righe)
-            if (r.contains(segno))
-                eccezioni << r.section("; ", 1).trimmed();
-        const QStringList rapporti = f.dialogs.texts().filter(segno);
+        EXPECT_EQ(righe.filter(segno), c.registrata ? QStringList{atteso} : QStringList{});
+        // The error report, then the activation; the logging commands show no report.
+        QStringList dialoghi;
+        for (const platform::DialogCall& d : f.dialogs.calls())
+            if (d.text.contains(segno) || d.text == kAttivazioneSenzaDati)
+                dialoghi << d.text;
+        QStringList attesi;
+        if (!c.registrata)
+            attesi << "guasto nel form";
+        if (!c.datiUfficiali)
+            attesi << kAttivazioneSenzaDati;
+        EXPECT_EQ(dialoghi, attesi);
+        for (const platform::DialogCall& d : f.dialogs.calls())
+            if (d.text.contains(segno)) {
+                EXPECT_EQ(d.caption, QApplication::applicationDisplayName());
+                EXPECT_EQ(d.icon, QMessageBox::Critical);
+            }
+        // The activation ran once, after the command.
+        EXPECT_EQ(righe.count("FORMACTIVE.") - attivazioniPrima, 1);
         if (c.registrata) {
-            EXPECT_EQ(eccezioni, QStringList{atteso});
-            EXPECT_EQ(rapporti, QStringList{});
-        } else {
-            EXPECT_EQ(eccezioni, QStringList{});
-            EXPECT_EQ(rapporti, QStringList{"guasto nel form"});
+            EXPECT_LT(righe.indexOf(atteso), righe.lastIndexOf("FORMACTIVE."));
         }
 
         // The menu answers its keys again: back to the main menu, then the service menu.
@@ -140,6 +210,38 @@ TEST(EccezioniForm, AnExceptionInACommandsFormLeavesTheMenuWorking)
         if (f.form.cypress == &scheda)
             f.form.cypress = nullptr;
     }
+}
+
+// TEST UFFICIALE over an invalid VAT number opens the company data form; an exception of
+// that form is not logged: its message, then the error report, the form closed, and the
+// main form's activation runs once; the menu answers its keys.
+TEST(EccezioniForm, AnExceptionInTheCompanyDataFormOfAnOfficialTestIsReported)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.config({{"PARTITAIVA", "00743110158"}});
+    const CartellaCorrente corrente(f.home);
+    f.form.FormActivate();
+    f.dialogs.clear();
+    const qsizetype attivazioniPrima = righeLog(f.home + "/TARVISK.LOG").count("FORMACTIVE.");
+    QString aperta;
+    quandoModale<QDialog>([&aperta](QDialog* w) {
+        aperta = QString::fromLatin1(w->metaObject()->className());
+        QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+    });
+    QTest::keyClick(&f.form, Qt::Key_F2);
+
+    EXPECT_EQ(aperta, "TFORMDATIAZIENDALI");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(f.dialogs.texts(),
+              QStringList({"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde.", "guasto nel form"}));
+    ASSERT_EQ(f.dialogs.calls().size(), 2);
+    EXPECT_EQ(f.dialogs.calls()[1].icon, QMessageBox::Critical);
+    const QStringList righe = righeLog(f.home + "/TARVISK.LOG");
+    EXPECT_EQ(righe.filter("guasto"), QStringList{});
+    EXPECT_EQ(righe.count("FORMACTIVE.") - attivazioniPrima, 1);
+    QTest::keyClick(&f.form, Qt::Key_F3);
+    EXPECT_FALSE(f.form.Panel2->isHidden());
 }
 
 // The base roller test on the demonstration bench, opened by TEST FRENI through the vehicle
@@ -222,6 +324,117 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
             const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
             EXPECT_TRUE(log.contains("[std::runtime_error] - guasto nella prova")) << log.toStdString();
             EXPECT_TRUE(dialoghi.texts().filter("guasto").isEmpty()) << dialoghi.texts().join("\n").toStdString();
+            // The menu answers: the service menu.
+            QTest::keyClick(&form, Qt::Key_F3);
+            EXPECT_FALSE(form.Panel2->isHidden());
+        }
+        qputenv("TARVISK_HOME", homePrima);
+    }
+}
+
+// The free single-axle test on the demonstration bench (a truck roller bench offers it on
+// F5), an exception while the motors turn, from a handler of the test form or out of the
+// run itself: the motors stop on the wire before the error report shows the exception, the
+// test form closes, nothing of it is logged, and once the report is closed the main form's
+// activation runs and the menu answers its keys.
+TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheErrorReport)
+{
+    struct Caso {
+        const char* nome;
+        bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
+    };
+    for (const Caso& c : {Caso{"a handler of the test form", false}, Caso{"the run itself", true}}) {
+        SCOPED_TRACE(c.nome);
+        platform::ManualClock clk;
+        platform::ScopedClock usaOrologio{clk};
+        clk.setWallTime(QDateTime::currentDateTime());
+        // Scripted while the program starts; the error report is then a message box on the
+        // screen, read while it is up.
+        std::optional<platform::DialogScript> dialoghi;
+        dialoghi.emplace();
+        benchsim::ControllerBoardLine linea;
+        benchsim::InProcessLine collegata{QStringLiteral("COM1"), linea};
+        benchsim::ControllerBoard& scheda = linea.addBoard(1);
+        const QString home = testutil::freshDir("eccezioniassero");
+        QDir(home).removeRecursively();
+        QProcess prep;
+        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), {"--paese", "0", home});
+        ASSERT_TRUE(prep.waitForFinished(60000));
+        ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
+        const QByteArray homePrima = qgetenv("TARVISK_HOME");
+        qputenv("TARVISK_HOME", home.toLocal8Bit());
+        const CartellaCorrente corrente(home);
+        benchsim::AutoDimostrativa automobile(linea, scheda, benchsim::EdizioneProva::Serbia);
+        {
+            TDM dm;
+            TFORMINIZIALE form;
+            QApplication::setQuitOnLastWindowClosed(false);
+            form.show();
+            ASSERT_TRUE(form.startupDone());
+            // The bench as a truck roller bench: its first activation offers TEST LIBERO ASSE.
+            form.TIPOIMPIANTO = "AUTOCARRO";
+            const QString log = home + "/TARVISK.LOG";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return righeLog(log).contains("FORMACTIVE."); }, 10000));
+            ASSERT_TRUE(form.testAsseRulli->isVisible());
+            const qsizetype attivazioniPrima = righeLog(log).count("FORMACTIVE.");
+
+            // The motors turn under the axle: the exception.
+            bool lanciata = false;
+            quint8 motoriAlLancio = 0;
+            std::function<void()> guarda = [&] {
+                auto* prova = dynamic_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
+                // The operator goes on with F3 whenever it is offered.
+                if (prova && (scheda.uscite() & 0x0F) == 0 && !lanciata && prova->PULSANTE[2]->isVisible()
+                    && prova->PULSANTE[2]->text() == "F3 - AVANTI")
+                    QTest::keyClick(prova, Qt::Key_F3);
+                if (prova && (scheda.uscite() & 0x0F) != 0 && !lanciata) {
+                    lanciata = true;
+                    motoriAlLancio = scheda.uscite() & 0x0F;
+                    if (c.nelGiro)
+                        throw std::runtime_error("guasto nella prova");
+                    QTimer::singleShot(0, prova, [] { throw std::runtime_error("guasto nella prova"); });
+                }
+                if (!lanciata && clk.nowMs() < 600000)
+                    clk.scheduleIn(100, guarda);
+            };
+            clk.scheduleIn(100, guarda);
+            // Every message box on the screen: its text, the motors and the activations
+            // logged while it is up; then the operator closes it.
+            struct Riquadro {
+                QString titolo;
+                QString testo;
+                quint8 motori;
+                qsizetype attivazioni;
+            };
+            QList<Riquadro> riquadri;
+            QTimer osserva;
+            osserva.setInterval(5);
+            QObject::connect(&osserva, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                riquadri << Riquadro{box->windowTitle(), box->text(), static_cast<quint8>(scheda.uscite() & 0x0F),
+                                     righeLog(log).count("FORMACTIVE.")};
+                box->accept();
+            });
+            osserva.start();
+            dialoghi.reset();
+            QTest::keyClick(&form, Qt::Key_F5);
+            osserva.stop();
+            dialoghi.emplace();
+
+            EXPECT_TRUE(lanciata);
+            EXPECT_NE(motoriAlLancio, 0);
+            EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            ASSERT_EQ(riquadri.size(), 1);
+            EXPECT_EQ(riquadri[0].testo, "guasto nella prova");
+            EXPECT_EQ(riquadri[0].titolo, QApplication::applicationDisplayName());
+            EXPECT_EQ(riquadri[0].motori, 0) << "motors running under the error report";
+            EXPECT_EQ(riquadri[0].attivazioni, attivazioniPrima);
+            const QStringList righe = righeLog(log);
+            EXPECT_EQ(righe.filter("guasto"), QStringList{});
+            EXPECT_EQ(righe.count("FORMACTIVE.") - attivazioniPrima, 1);
             // The menu answers: the service menu.
             QTest::keyClick(&form, Qt::Key_F3);
             EXPECT_FALSE(form.Panel2->isHidden());

@@ -28,6 +28,7 @@
 #include "stato/programma.h"
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
+#include "rollertest/esito.h"
 #include "service/formcalibrazionepiastre.h"
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
@@ -486,9 +487,84 @@ TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShow
     QCoreApplication::processEvents();
 }
 
+// The step summary's captions of the base and the Serbian roller test forms, each opened
+// with the main form's services as a roller test opens it: the rows of LANGUAGE reach each
+// form's own captions (the service efficiency, the combined parking efficiency, the command
+// forces), and a service step's summary as the run paints it keeps them translated.
+TEST(FormeTradotte, TheStepSummaryCaptionsOfEachRollerFormReachTheTranslation)
+{
+    struct Edizione {
+        int paese;
+        const char* form;
+        std::vector<std::pair<const char*, const char*>> didascalie;   // label, Italian caption
+    };
+    const Edizione edizioni[] = {
+        {0, "FORMPROVARULLIBASE",
+         {{"RIEPILOGO_EFFICIENZA", "EFFICIENZA SERVIZIO:"},
+          {"RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB", "EFFICIENZA STAZ. COMBINAZIONE:"},
+          {"SFORZO1LABEL", "PEDALE"},
+          {"SFORZO2LABEL", "LEVA"}}},
+        {2, "FORMPROVARULLI",
+         {{"RIEPILOGO_EFFICIENZA", "EFFICIENZA FRENO SERVIZIO:"},
+          {"RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB", "EFF.STAZ. COMB.:"},
+          {"SFORZO1LABEL", "SFORZO 1"},
+          {"SFORZO2LABEL", "SFORZO 2"}}},
+    };
+    for (const Edizione& e : edizioni) {
+        SCOPED_TRACE(e.form);
+        std::vector<VoceLingua> voci;
+        for (const auto& [etichetta, italiano] : e.didascalie)
+            voci.push_back({e.form, etichetta, "Caption", italiano});
+        FormInInglese f(voci);
+        f.config({{"PAESE", e.paese}, {"TIPOPEDOMETRO", 1}});
+        const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, e.paese, false);
+        ASSERT_EQ(form->objectName(), e.form);
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // the window alone: showing it starts no run
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nonRaggiunte(form.get(), voci).join('\n').toStdString(), "");
+
+        // A service step of a one-axle car whose service brake the summary names no
+        // command for: its captions stay the form's.
+        VEICOLO& v = f.form.VEICOLOINESAME;
+        v.NUMASSI = 1;
+        v.NRUOTE = 4;
+        v.CATEGORIA = QStringLiteral("AUTO");
+        v.FRENOSERVIZIO = QString();
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        p.SettaggioTESTI();
+        p.PROVAINCORSO = p.PROVAPERASSE = 1;
+        p.latoDX = true;
+        TRISULTATIASSE& r = p.RISULTATIVEICOLO[std::size_t(p.elementoCorrente())];
+        r.FRENOSX = r.FRENODX = 2000;
+        r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = 4000;
+        TAVANZAMENTO a;
+        a.TIPOPEDOMETRO = 1;
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+        form->mostraRiepilogoPasso(p.esitoPassoCorrente(a));
+        QCoreApplication::processEvents();
+        for (const auto& [etichetta, italiano] : e.didascalie) {
+            if (QByteArray(etichetta) == "RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB")
+                continue;   // a parking line
+            auto* l = form->findChild<QLabel*>(QString::fromLatin1(etichetta));
+            ASSERT_TRUE(l) << etichetta;
+            EXPECT_TRUE(l->isVisibleTo(form.get())) << etichetta;
+            EXPECT_EQ(l->text(), segnato(QString::fromUtf8(italiano))) << etichetta;
+        }
+        EXPECT_EQ((testutil::testiTagliati(form.get()) + testutil::testiSovrapposti(form.get())).join('\n').toStdString(),
+                  "");
+        form->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 // The small windows of a test and of the main form, each opened as its opener opens it: the
 // manual axle mass of a truck bench (and its refusal of a mass that is no number), the
-// note of a test without the parking brake from the roller and the plate forms, the company
+// note of a test without the parking brake from the roller and the plate forms (and its
+// refusal of a note too short), the company
 // data that TEST UFFICIALE opens over a wrong VAT number, and the wait form of the update
 // check. Every control that shows a text carries its name and the rows of LANGUAGE reach
 // it; no text of theirs reaches the screen without the translation. (The note's reason is
@@ -507,7 +583,8 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         {"FORMATTESA", "Label1", "Caption", "Verifica aggiornamento in corso..."},
     };
     FormInInglese f(voci);
-    for (const char* t : {"Nota", "Intestazione del centro di revisione", "Inserire un valore valido"})
+    for (const char* t : {"Nota", "Intestazione del centro di revisione", "Inserire un valore valido",
+                          "Inserire una nota di almeno 10 caratteri"})
         f.segna(QString::fromUtf8(t));
     for (const auto& d : kDatiAziendali)
         f.segna(QString::fromUtf8(d.didascalia));
@@ -536,6 +613,17 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         }
     };
     QStringList viste;
+    // A note too short: the dialog refuses it with its message, in the program's language.
+    const auto rifiutoNota = [&](TFormnota* d) {
+        d->TESTONOTA->setPlainText("corta");
+        f.dialogs.clear();
+        d->BTNOK->click();
+        for (const QString& t : f.dialogs.texts())
+            if (nonSegnato(t))
+                difetti << d->objectName() + " message: \"" + t + "\"";
+        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire una nota di almeno 10 caratteri")});
+        EXPECT_TRUE(d->isVisible());
+    };
 
     {
         TFORMPROVARULLIBASE rulli(programma, servizi);
@@ -559,6 +647,7 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             ASSERT_TRUE(d);
             viste << "roller " + d->objectName();
             esamina(d);
+            rifiutoNota(d);
             d->TESTONOTA->setPlainText("leva del freno guasta");
             d->BTNOK->click();
         });
@@ -572,6 +661,7 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             ASSERT_TRUE(d);
             viste << "plate " + d->objectName();
             esamina(d);
+            rifiutoNota(d);
             d->TESTONOTA->setPlainText("leva del freno guasta");
             d->BTNOK->click();
         });

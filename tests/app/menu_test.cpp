@@ -141,6 +141,7 @@ TEST(Menu, EscapeStepsBackThenEndsTheProgram)
     f.form.SERVICEClick();
     f.form.BTNCONTROLLIClick();
     QTest::keyClick(&f.form, Qt::Key_Escape);
+    // Back on the main menu alone.
     EXPECT_FALSE(f.form.Panel1->isHidden());
     EXPECT_TRUE(f.form.Panel2->isHidden());
     EXPECT_TRUE(f.form.Panel3->isHidden());
@@ -148,6 +149,40 @@ TEST(Menu, EscapeStepsBackThenEndsTheProgram)
     EXPECT_TRUE(f.form.isVisible());
     QTest::keyClick(&f.form, Qt::Key_Escape);
     EXPECT_FALSE(f.form.isVisible());
+}
+
+// Back from the controls menu with Esc, every key acts on the main menu: the
+// controls' buttons that name the same keys are never pressed.
+TEST(Menu, KeysAfterLeavingTheControlsMenuActOnTheMainMenu)
+{
+    struct Case {
+        Qt::Key key;
+        bool testLibero;   // TEST LIBERO ASSE offered
+        const char* button;
+    } cases[] = {
+        {Qt::Key_F1, true, "TESTFRENI"},   {Qt::Key_F2, true, "TESTUFFICIALE"}, {Qt::Key_F3, true, "SERVICE"},
+        {Qt::Key_F4, true, "USCITA"},      {Qt::Key_F5, true, "testAsseRulli"}, {Qt::Key_F5, false, nullptr},
+        {Qt::Key_2, true, "TESTUFFICIALE"},
+    };
+    for (const auto& c : cases) {
+        MenuForm m;
+        m.form.BTNCONTROLLI->setVisible(true);
+        m.mostra(PannelloMenu::Controlli);
+        QTest::keyClick(&m.form, Qt::Key_Escape);
+        ASSERT_FALSE(m.form.Panel1->isHidden());
+        ASSERT_TRUE(m.form.Panel3->isHidden());
+        m.form.testAsseRulli->setVisible(c.testLibero);
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        for (QPushButton* b : m.form.findChildren<QPushButton*>())
+            spies.emplace_back(b->objectName(), std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+        QTest::keyClick(&m.form, c.key);
+        QStringList clicked;
+        for (const auto& [name, spy] : spies)
+            if (spy->size() > 0)
+                clicked << name;
+        const QStringList expected = c.button ? QStringList{c.button} : QStringList{};
+        EXPECT_EQ(clicked, expected) << QTest::toString(QKeySequence(c.key)) << " TEST LIBERO ASSE " << c.testLibero;
+    }
 }
 
 TEST(Menu, PanelSwitchesAndTitles)

@@ -204,3 +204,97 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoServizio"), "R");
     }
 }
+
+// The same truck in two axle groups, its parking brake on axle 2, and the parking test not
+// asked for: group 1 still makes its parking run, whose step summary shows no parking
+// efficiency or imbalance; the final summary and the verdict carry no parking test. The
+// file of layout 200 (signed) has no parking section; the file of layout 100, which files
+// every parking axle, carries the run axle 2's parking brake made.
+TEST(ProvaPiastreGruppiAssi, TheGroupsMakeTheParkingRunAlsoWithoutTheParkingTest)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    const std::array<double, 4> carichi{2000, 1800, 1600, 1500};
+    const std::array<double, 4> freni{1400, 1300, 1100, 1000};
+    constexpr double kStaz = 1300;
+    for (const int protocollo : {200, 100}) {
+        SCOPED_TRACE(protocollo);
+        BancoAutocarroMultipiastra banco(
+            QStringLiteral("provapiastre_gruppi_senza_staz_%1").arg(protocollo).toLatin1().constData());
+        TPROGRAMMA& programma = banco.programma;
+        DATIINSERIMENTO d = camionSenzaStazionamento("4", "28000");
+        d.FABBRICA = "IVECO";
+        d.TIPO = "STRALIS";
+        d.AZSTAZ = "MANO";
+        d.AZSTAZINDICE = 1;
+        d.ASSI[1] = true;
+        d.GRUPPOASSI = true;
+        ASSERT_TRUE(confermaAutocarro(d, programma.VEICOLOINESAME).ok());
+        ASSERT_EQ(programma.VEICOLOINESAME.FRENOSTAZ, QStringLiteral("2"));
+        programma.GRUPPOASSI = true;
+        programma.MONOASSE = false;
+        programma.STAZIONAMENTO = false;
+        PedalometroAlBanco pedalometro(banco.line.scenario(), programma, banco.servizi, banco.home, 6);
+        ConsegnaAutocarro consegna(banco);
+        programma.VERSIONE_FIRMWARE = protocollo;
+        testutil::writeFile(banco.home + "/azk.dat", "");
+        platform::DialogScript dialoghi;
+
+        OperatorePiastre vista;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, banco.servizi, vista);
+        ASSERT_TRUE(leggiGruppiAssi("2", "2", p->GRUPPOASSI1, p->GRUPPOASSI2));
+        TPROVAPIASTRE* q = p.get();
+        QStringList corse;
+        vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            const TPROVEPERASSE& corsa = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE);
+            corse << corsa.TESTO1;
+            benchsim::PassaggioAutocarro a;
+            const qint64 t0 = banco.clk.nowMs();
+            a.ingressoMs = t0 + 1500;
+            banco.line.scenario().set(benchsim::quantity::pedale1,
+                                      benchsim::Curve{{t0, 0}, {t0 + 1000, 400}, {t0 + 12000, 400}, {t0 + 12500, 0}});
+            const std::array<double, 4> distanze{0, 1.3, 3.0, 4.4};
+            for (std::size_t k = 0; k < 4; ++k)
+                a.assi.push_back({carichi[k], corsa.STAZIONAMENTO ? (k == 1 ? kStaz : 0.0) : freni[k], distanze[k]});
+            benchsim::passaggioAutocarro(banco.line.scenario(), a);
+        };
+        eseguiAvanzando(banco.clk, *p, vista, 900000);
+        vista.suTesto = nullptr;
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(corse, (QStringList{"ESECUZIONE FRENO DI SERVIZIO 1° GRUPPO ASSI", "ESECUZIONE FRENO DI STAZIONAMENTO 1° GRUPPO ASSI",
+                                      "ESECUZIONE FRENO DI SERVIZIO 2° GRUPPO ASSI"}));
+        // The parking run's step summary: no parking value shown.
+        const auto parcheggio = std::find_if(vista.passi.cbegin(), vista.passi.cend(), [](const TRIEPILOGOPASSOPIASTRE& x) {
+            return x.LABEFFSERV.testo == QStringLiteral("Eff. Freno Stazionamento");
+        });
+        ASSERT_NE(parcheggio, vista.passi.cend());
+        EXPECT_TRUE(parcheggio->EFFSERV.testo.isEmpty());
+        EXPECT_TRUE(parcheggio->DISSANT.testo.isEmpty());
+        // The final summary: four axle rows and no parking row, the test judged without it.
+        const TRIEPILOGOFINALE& f = vista.finale;
+        EXPECT_EQ(f.righe.size(), 4u);
+        EXPECT_TRUE(f.righeStaz.empty());
+        EXPECT_FALSE(f.EFFTOTALESTAZAUTOCARRO.visibile);
+        EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
+        // F4: the delivered file.
+        p->tastoCifra(4);
+        ASSERT_TRUE(QFile::exists(consegna.file())) << vista.messaggi.join("\n").toStdString();
+        const QStringList pfr = referti::comePython(consegna.file());
+        for (int a = 1; a <= 4; ++a) {
+            SCOPED_TRACE(a);
+            const QString sx = chiave(pfr, QStringLiteral("DettagliFrenoStazionamentoAsse_%1/ForzaFrenanteSx").arg(a));
+            const QString dx = chiave(pfr, QStringLiteral("DettagliFrenoStazionamentoAsse_%1/ForzaFrenanteDx").arg(a));
+            if (protocollo == 100 && a == 2) {
+                // The parking record, after axle 2's service record, holds the group's run.
+                const TRISULTATIASSE& r = p->RISULTATIVEICOLO[3];
+                ASSERT_TRUE(r.STAZIONAMENTO);
+                EXPECT_NEAR(r.FRENOSX, kStaz * 9.81, 600);
+                EXPECT_EQ(sx, QString::number(r.FRENOSX));
+                EXPECT_EQ(dx, QString::number(r.FRENODX));
+            } else {
+                EXPECT_EQ(sx, "<assente>");
+            }
+        }
+    }
+}

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -278,4 +279,43 @@ TEST(ProvaUfficiale, ABookingGoneAfterTheListLeavesNoVehicle)
     ASSERT_EQ(modali.classi.mid(0, 2), QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO"}));
     EXPECT_EQ(targaNellaForm, "");
     EXPECT_EQ(p.VEICOLOINESAME.TARGA, "");
+}
+
+// An exception in the entry form of an official test: its message alone goes to the program
+// log, no error report is shown, the list does not come back (VISELENCO on), the program
+// goes on with its booking still waiting, and the main form's activation runs once, after
+// the log line; the menu answers its keys.
+TEST(ProvaUfficiale, AnExceptionInTheEntryFormIsLoggedAndTheMenuComesBack)
+{
+    Ufficiale u(200);
+    TFORMINIZIALE& p = u.f.form;
+    u.f.config({{"VISELENCO", true}});
+    const auto righe = [&u] {
+        QStringList out;
+        for (const QString& r : QString::fromLatin1(testutil::readFile(u.f.home + "/TARVISK.LOG")).split('\n'))
+            if (!r.trimmed().isEmpty())
+                out << r.section("; ", 1).trimmed();
+        return out;
+    };
+    const qsizetype attivazioniPrima = righe().count("FORMACTIVE.");
+    u.f.dialogs.clear();
+    Operatore modali([](QWidget* w) {
+        if (auto* elenco = qobject_cast<TFORMDIRVEICOLI*>(w))
+            elenco->OKBTN->click();
+        else if (qobject_cast<TFORMINSERIMENTO*>(w))
+            throw std::runtime_error("guasto nel form");
+        else if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    QTest::keyClick(&p, Qt::Key_F2);
+    EXPECT_EQ(modali.classi, QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QStringList log = righe();
+    EXPECT_EQ(log.filter("guasto"), QStringList{"guasto nel form"});
+    EXPECT_TRUE(u.f.dialogs.texts().filter("guasto").isEmpty()) << u.f.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(log.count("FORMACTIVE.") - attivazioniPrima, 1);
+    EXPECT_LT(log.indexOf("guasto nel form"), log.lastIndexOf("FORMACTIVE."));
+    EXPECT_TRUE(p.isVisible());
+    QTest::keyClick(&p, Qt::Key_F3);
+    EXPECT_FALSE(p.Panel2->isHidden());
 }

@@ -525,6 +525,26 @@ public:
     bool eDialogo(QWidget* w) const override { return di<TFormnota>(w); }
 };
 
+// F2 on the final summary archives the test and says so in a message box (the vehicle
+// file is in the work folder, so that nothing else is said).
+class ArchiviazionePiastre : public ScenaBancoPiastre {
+public:
+    void esegui() override
+    {
+        m_programma.VERSIONE_FIRMWARE = 200;
+        m_programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+        m_servizi.CARTELLALAVORO = m_programma.EXE_DIR;
+        testutil::writeFile(m_programma.EXE_DIR + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nTipo=AUTO\r\n");
+        mostraRiepilogo();
+        QTest::keyClick(m_form.get(), Qt::Key_F2);
+    }
+    bool eDialogo(QWidget* w) const override
+    {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text() == QLatin1String("Referto provafreni archiviato con successo.");
+    }
+};
+
 // ---- the table ----
 
 struct Riga {
@@ -691,6 +711,7 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {{"roller test", "note"}, [] { return std::make_unique<NotaRulli>(); }},
         {{"plate test", "secondary-brake layout"}, [] { return std::make_unique<SoccorsoPiastre>(); }},
         {{"plate test", "note"}, [] { return std::make_unique<NotaPiastre>(); }},
+        {{"plate test", "message of the archiving"}, [] { return std::make_unique<ArchiviazionePiastre>(); }},
     };
 
     const Riga righe[] = {
@@ -774,7 +795,8 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"roller test", "note", Qt::Key_F4, "open", "running; outputs []"},
         {"roller test", "note", Qt::Key_F5, "open", "running; outputs [0]"},
         {"roller test", "note", Qt::Key_Escape, "closed", "running; outputs [0]"},
-        // The plate test: its keys are its own window's.
+        // The plate test: its keys are its own window's, Esc included (it stops the test from
+        // the form, and closes only the dialog or message open over it).
         {"plate test", "secondary-brake layout", Qt::Key_F1, "open", "active"},
         {"plate test", "secondary-brake layout", Qt::Key_F2, "open", "active"},
         {"plate test", "secondary-brake layout", Qt::Key_F3, "open", "active"},
@@ -785,6 +807,12 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"plate test", "note", Qt::Key_F3, "open", "active"},
         {"plate test", "note", Qt::Key_F4, "open", "active"},
         {"plate test", "note", Qt::Key_Escape, "closed", "active"},
+        // F2 opened the message: the form behind keeps that key, and the test its summary.
+        {"plate test", "message of the archiving", Qt::Key_F1, "open", "active; key 2"},
+        {"plate test", "message of the archiving", Qt::Key_F2, "open", "active; key 2"},
+        {"plate test", "message of the archiving", Qt::Key_F3, "open", "active; key 2"},
+        {"plate test", "message of the archiving", Qt::Key_F4, "open", "active; key 2"},
+        {"plate test", "message of the archiving", Qt::Key_Escape, "closed", "active; key 2"},
     };
 
     for (const auto& [nome, crea] : scene) {

@@ -103,14 +103,30 @@ TEST_F(PlateClock, ShortRepliesWithOrWithoutChecksumAndZeroingMask)
     EXPECT_EQ(boards.zeroings(4, 2), 1);
 }
 
-TEST_F(PlateClock, NewAddressIsTheCharacterAddressPlus64)
+// The new address goes out as the character of the address + 128; the board answers at
+// its new address afterwards. A refusal is a reply: ERRORRISP tells it. An address that
+// does not fit the character sends nothing.
+TEST_F(PlateClock, NewAddressIsTheCharacterAddressPlus128)
 {
     ASSERT_TRUE(c->IMPOSTAINDIRIZZO(2, 5));
-    EXPECT_EQ(boards.requests().back().comando, QByteArray("cE"));
+    EXPECT_FALSE(c->ERRORRISP);
+    QByteArray atteso("c");
+    atteso.append(static_cast<char>(133));
+    EXPECT_EQ(boards.requests().back().address, 2);
+    EXPECT_EQ(boards.requests().back().comando, atteso);
     EXPECT_EQ(boards.address(2), 5);
     boards.setValues(2, 42, 0);
     ASSERT_TRUE(inviaP(5));
     EXPECT_EQ(c->PESO, 42);
+
+    boards.setFault(3, {Tipo::Rifiuto});
+    ASSERT_TRUE(c->IMPOSTAINDIRIZZO(3, 6));
+    EXPECT_TRUE(c->ERRORRISP);
+
+    const qsizetype inviate = boards.requests().size();
+    EXPECT_FALSE(c->IMPOSTAINDIRIZZO(1, 128));
+    EXPECT_FALSE(c->IMPOSTAINDIRIZZO(200, 1));
+    EXPECT_EQ(boards.requests().size(), inviate);
 }
 
 TEST_F(PlateClock, ClimbIgnoresAFaultyWeightAndEndsOnTheTriggerOrTheStop)

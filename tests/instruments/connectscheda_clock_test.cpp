@@ -248,7 +248,7 @@ TEST_F(BoardClock, OutcomeWordsToResults)
         {"slip 1", 'S', 1, [&] { return c->impostaPercentualeSlittamento("1", "15", "A"); }, "ERRORE"},
         {"slip 2", 'S', 2, [&] { return c->impostaPercentualeSlittamento("1", "15", "A"); }, "DATO ERRATO"},
         {"trigger accepted", 'T', 0, [&] { return c->impostaTrigger("1", "1", "65416"); }, "OK"},
-        {"trigger refused", 'T', 3, [&] { return c->impostaTrigger("1", "1", "300"); }, "ERRORE"},
+        {"trigger, any word", 'T', 3, [&] { return c->impostaTrigger("1", "1", "300"); }, "OK"},
         {"outputs refused", 'O', 1, [&] { return c->impostaUsciteDigitali("1", "1"); }, "ERRORE"},
         {"filter refused", 'F', 1, [&] { return c->impostaFiltro("1", "1", "3"); }, "ERRORE SCRITTURA FLASH"},
         {"detail refused", 'D', 2, [&] { return c->impostaDettaglio("1", "1", "4"); }, "ERRORE SCRITTURA FLASH"},

@@ -410,10 +410,10 @@ TEST_F(PlateChannels, ABoardSilentForGoodEndsTheAcquisitionByItsTimeRules)
 
 // The wait for the plates to empty and the static weight on board 1 (plates 1 and 2 in use,
 // 40 kg each) when its replies are lost. A read left without an answer (all its sends)
-// counts as a loaded plate, and the wait goes on; in the static weight it adds 0 kg and the
-// other plates are still weighed. A board silent for good holds the wait to its 240 s limit,
-// which ends it as if the plates were free and says the line is silent; Esc ends it after
-// the pass it cuts short.
+// counts as a loaded plate, and the wait goes on; in the static weight it adds 0 kg, the
+// other plates are still weighed, and the weighing says it met a silent line. A board silent
+// for good holds the wait to its 240 s limit, which ends it as if the plates were free and
+// says the line is silent; Esc ends it after the pass it cuts short.
 TEST_F(PlateChannels, RepliesLostInTheLeaveWaitAndTheStaticWeight)
 {
     constexpr int kInviiPerLettura = 3 * 3;   // three rounds of three sends
@@ -433,9 +433,9 @@ TEST_F(PlateChannels, RepliesLostInTheLeaveWaitAndTheStaticWeight)
         {"wait, board silent for good", true, -1, -1, 240000, 240000 + 2 * kLetturaMutaMs, true, 0, 240000 / 700},
         {"wait, board silent, Esc after 30 s", true, -1, 30000, 30000, 30000 + 2 * kLetturaMutaMs, false, 0, 0},
         // Four plates: the front and rear groups are weighed whatever plates are in use.
-        {"static weight, one read unanswered", false, kInviiPerLettura, -1, 0, kLetturaMutaMs + 500, false, 40,
+        {"static weight, one read unanswered", false, kInviiPerLettura, -1, 0, kLetturaMutaMs + 500, true, 40,
          kInviiPerLettura + 3},
-        {"static weight, board silent", false, -1, -1, 0, 4 * kLetturaMutaMs, false, 0, 4 * kInviiPerLettura},
+        {"static weight, board silent", false, -1, -1, 0, 4 * kLetturaMutaMs, true, 0, 4 * kInviiPerLettura},
     };
     line.scenario().set(benchsim::quantity::canalePiastra(1), 40);
     line.scenario().set(benchsim::quantity::canalePiastra(3), 40);

@@ -605,9 +605,9 @@ TEST(FormProvaPiastre, F2AndF3DisableTheirButtonWhileTheReportIsMade)
 }
 
 // The photo button of the final summary puts the plate photo in the summary's place; F4
-// or F3 takes the photo away and gives the final summary back with its four keys (a blank
-// form otherwise); a click on the photo does nothing. A photo that matched, shown during a step, goes on with the test on F4, the
-// title taken off the screen.
+// takes the photo away and gives the final summary back with its four keys; F3 only takes
+// the photo away, and F4 then ends the test; a click on the photo does nothing. A photo that
+// matched, shown during a step, goes on with the test on F4, the title taken off the screen.
 TEST(FormProvaPiastre, F4AfterThePhotoButtonShowsTheFinalSummaryAgain)
 {
     TPROGRAMMA programma;
@@ -634,19 +634,29 @@ TEST(FormProvaPiastre, F4AfterThePhotoButtonShowsTheFinalSummaryAgain)
     EXPECT_TRUE(form.TITOLO->isVisible());
     EXPECT_TRUE(p.PROVATERMINATA) << "the test is still on its summary";
 
-    // A click on the photo does nothing; F3 takes it away and gives the summary back too.
+    // A click on the photo does nothing; F3 takes it away and nothing more: no summary, no
+    // report printed, the exit key alone; F4 then ends the test.
     QTest::mouseClick(form.fotoButton, Qt::LeftButton);
     QTest::mouseClick(form.PANELIMMAGINETARGA, Qt::LeftButton);
     EXPECT_TRUE(form.PANELIMMAGINETARGA->isVisible());
     EXPECT_FALSE(form.RIEPILOGOFINALE->isVisible());
+    int stampe = 0;
+    p.stampa = [&stampe] { ++stampe; };
     QTest::keyClick(&form, Qt::Key_F3);
     EXPECT_FALSE(form.PANELIMMAGINETARGA->isVisible());
-    EXPECT_TRUE(form.RIEPILOGOFINALE->isVisible());
-    EXPECT_EQ(form.PULSANTE[0]->text(), QStringLiteral("F1 - RIPETI"));
-    EXPECT_EQ(form.PULSANTE[2]->text(), QStringLiteral("F3 - STAMPA"));
+    EXPECT_FALSE(form.RIEPILOGOFINALE->isVisible());
+    EXPECT_EQ(stampe, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form.PULSANTE[static_cast<std::size_t>(i)]->isEnabled()) << i;
+    EXPECT_EQ(form.PULSANTE[3]->text(), QStringLiteral("F4 - USCITA"));
     EXPECT_TRUE(p.PROVATERMINATA);
+    EXPECT_TRUE(p.PROVAPFRATTIVA);
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_FALSE(p.PROVAPFRATTIVA) << "F4 ends the test";
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
 
-    // A matched photo during a step.
+    // A matched photo during a step (on the form shown again).
+    form.show();
     p.PROVATERMINATA = false;
     p.PROVAPFRATTIVA = p.PROVAATTIVA = true;
     p.FLAG_RICONOSCIMENTO_TARGA = true;

@@ -67,7 +67,10 @@ TEST(PianoPiastre, ModesAndParkingEntries)
         {"axle mode, parking not requested", Assi, "2", false, 2, {"SERVIZIO 1° ASSE", "SERVIZIO 2° ASSE+"}},
         {"groups, parking in group 2", Gruppi, "2", true, 3,
          {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}},
-        {"groups, parking not requested", Gruppi, "2", false, 3, {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+"}},
+        // The axle groups make the parking run of the group that holds the parking axle
+        // whether or not the parking test was asked for.
+        {"groups, parking not requested", Gruppi, "2", false, 3,
+         {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}},
         {"side by side with parking", Lati, "2", true, 2,
          {"SERVIZIO", "SERVIZIO+", "STAZIONAMENTO", "STAZIONAMENTO"}},
         {"side by side, parking not requested", Lati, "2", false, 2, {"SERVIZIO", "SERVIZIO+"}},

@@ -14,10 +14,14 @@
 
 #include "../rollertest/referti_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -613,6 +617,12 @@ TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
+    // The run without data traces its error and waits for the plates to empty; the traces of
+    // the leaving itself are those of the runs measured.
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    EXPECT_EQ(log.count("ERROREACQUISIZIONE"), 1);
+    EXPECT_EQ(log.count(QRegularExpression("Attesa discesa dalle piattaforme: \\d+/\\d+")), p->piano.TOTPROVEDAFARE);
+    EXPECT_EQ(log.count("Discesa dalle piattaforma eseguita"), p->piano.TOTPROVEDAFARE);
 }
 
 // A bench that computes the parking brake from standstill: the car crosses the plates once,
@@ -926,6 +936,35 @@ TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
     ASSERT_EQ(form.allAttesa.size(), 2) << "one OK a recorded run";
     for (const QString& s : form.allAttesa)
         EXPECT_EQ(s, "riepilogo 1 grafico 1");
+}
+
+// Esc pressed in the "Attesa" box over a running test (the raw curves' pause) closes the box
+// alone: each run goes on to its summary and the test to its final summary.
+TEST_F(ProvaCompletaPiastre, EscInTheRawCurvesPauseClosesThePauseAlone)
+{
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/grafico.txt", "");
+    TFORMPROVAPIASTRE form(programma, servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+    int chiuse = 0;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->text() != QLatin1String("Attesa"))
+            return;
+        QTest::keyClick(box, Qt::Key_Escape);
+        chiuse += box->isVisible() ? 0 : 1;
+    });
+    esc.start(20);
+    const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+    form.FormActivate();
+    clk.cancel(guardia);
+    esc.stop();
+    EXPECT_EQ(chiuse, 2) << "one pause a recorded run, each closed by its Esc";
+    EXPECT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    EXPECT_TRUE(form.prova().PROVAPFRATTIVA);
+    EXPECT_EQ(form.TITOLO->text(), QStringLiteral("RIEPILOGO FINALE"));
 }
 
 // On the form: the plate photo takes the start panel's place; once a step's decision is

@@ -78,9 +78,12 @@ public:
         if (suValoriPedometri)
             suValoriPedometri(a, b);
     }
+    std::function<void(const QString&)> suConsenso;   // the question, as "first|second"
     int consenso_proseguire(const QString& a, const QString& b) override
     {
         messaggi << a + "|" + b;
+        if (suConsenso)
+            suConsenso(messaggi.last());
         if (risposte.empty())
             return 2;
         const int r = risposte.front();

@@ -92,35 +92,48 @@ TEST(Dissimetria, Ordina)
 
 TEST(Dissimetria, Interpolazione)
 {
+    // The walk goes on while both tables have a point after the current one; the Serbian
+    // and UK walk makes one pass first whatever their lengths.
     struct Caso {
         const char* descrizione;
+        bool almenoUnPasso;
         TTABELLAPUNTI sx, dx;
         const char* attesiSX;
         const char* attesiDX;
     };
     const Caso casi[] = {
-        {"matched pair, then the right side behind",
+        {"matched pair, then the right side behind", false,
          {{10, 100}, {20, 200}, {30, 300}},
          {{10.4, 90}, {15, 150}, {20, 210}},
          "(10,100) (15,150)",
          "(10.4,90) (15,150)"},
-        {"the left side behind",
+        {"the left side behind", false,
          {{10, 100}, {15, 150}, {30, 300}},
          {{10, 90}, {20, 180}, {30, 310}},
          "(10,100) (15,150)",
          "(10,90) (15,135)"},
-        {"zero command forces form no point", {{0, 50}, {10, 100}, {20, 200}}, {{10, 90}, {20, 180}, {30, 270}}, "(10,100)",
-         "(10,90)"},
-        // One pass at least: two one-point tables are compared at their point, a one-point
-        // table beside a longer one still gives its pair.
-        {"one point each", {{10, 100}}, {{10, 100}}, "(10,100)", "(10,100)"},
-        {"one point on the left", {{10, 100}}, {{10, 90}, {20, 180}}, "(10,100)", "(10,90)"},
-        {"an empty table", {}, {{10, 90}, {20, 180}}, "", ""},
+        {"zero command forces form no point", false, {{0, 50}, {10, 100}, {20, 200}}, {{10, 90}, {20, 180}, {30, 270}},
+         "(10,100)", "(10,90)"},
+        {"matched pair, then the right side behind, one pass first", true,
+         {{10, 100}, {20, 200}, {30, 300}},
+         {{10.4, 90}, {15, 150}, {20, 210}},
+         "(10,100) (15,150)",
+         "(10.4,90) (15,150)"},
+        {"zero command forces form no point, one pass first", true, {{0, 50}, {10, 100}, {20, 200}},
+         {{10, 90}, {20, 180}, {30, 270}}, "(10,100)", "(10,90)"},
+        // Two one-point tables: no point after the first, so no pass; one pass first
+        // compares them at their point. A one-point table beside a longer one alike.
+        {"one point each", false, {{10, 100}}, {{10, 100}}, "", ""},
+        {"one point on the left", false, {{10, 100}}, {{10, 90}, {20, 180}}, "", ""},
+        {"one point each, one pass first", true, {{10, 100}}, {{10, 100}}, "(10,100)", "(10,100)"},
+        {"one point on the left, one pass first", true, {{10, 100}}, {{10, 90}, {20, 180}}, "(10,100)", "(10,90)"},
+        {"an empty table", false, {}, {{10, 90}, {20, 180}}, "", ""},
+        {"an empty table, one pass first", true, {}, {{10, 90}, {20, 180}}, "", ""},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
-        TTABELLAPUNTI a, b;
-        interpolazione_freno(c.sx, c.dx, a, b);
+        TTABELLAPUNTI a = {{1, 1}}, b = {{1, 1}};   // what the tables held before goes
+        interpolazione_freno(c.sx, c.dx, a, b, PUNTIMAXTABELLA, c.almenoUnPasso);
         EXPECT_EQ(punti(a), QString::fromLatin1(c.attesiSX));
         EXPECT_EQ(punti(b), QString::fromLatin1(c.attesiDX));
     }
@@ -152,6 +165,50 @@ TEST(Dissimetria, EstraiMassimo)
         EXPECT_EQ(r.valore, c.valore);
         EXPECT_EQ(r.imaxsx, c.imax);
         EXPECT_EQ(r.imaxdx, c.imax);
+    }
+}
+
+// The four-wheel-drive imbalance of two runs' curves, by the walk of each edition: the
+// base walk goes on only while both tables have a point after the current one, so curves
+// of one point each compare nothing and give 0 (the first position, always examined, holds
+// no point); the Serbian and UK walk compares them at that point. Forces: left 10 x command,
+// right 8 x (20 %), maxima 600 and 480 N (a third: 200 N).
+TEST(Dissimetria, CurvePairs4wd)
+{
+    struct Caso {
+        const char* descrizione;
+        std::vector<double> comandiSX, comandiDX;   // one sample per command force
+        int base, almenoUnPasso;
+    };
+    const Caso casi[] = {
+        {"normal curves", {30, 40, 50, 60}, {30, 40, 50, 60}, 20, 20},
+        {"one point each", {60}, {60}, 0, 20},
+        {"one point on the left", {60}, {50, 60}, 0, 20},
+        {"one point on the right", {50, 60}, {60}, 0, 20},
+        {"an empty left curve", {}, {30, 40, 50, 60}, 0, 0},
+        {"both empty", {}, {}, 0, 0},
+    };
+    for (const Caso& c : casi) {
+        for (const bool almenoUnPasso : {false, true}) {
+            SCOPED_TRACE(std::string(c.descrizione) + (almenoUnPasso ? ", one pass first" : ""));
+            TLETTUREFRENO s(2);
+            // Each sample its own command force; the sample after the curve closes its last run.
+            const auto corsa = [&](bool sinistro, const std::vector<double>& comandi, double fattore) {
+                for (const double k : comandi)
+                    s.aggiungi4wd(1, sinistro, fattore * k, k, 0);
+            };
+            corsa(true, c.comandiSX, 10);
+            corsa(false, c.comandiDX, 8);
+            QStringList righe;
+            TTRACCIA t{[&](const QString& f, const QString& r) { righe << f + QLatin1Char('|') + r; }};
+            const int atteso = almenoUnPasso ? c.almenoUnPasso : c.base;
+            EXPECT_EQ(calcolo_dissimetria_4wd(s, 1, 0, 0, 600, 480, 1, t, PUNTIMAXTABELLA, QStringLiteral("Primo ciclo:"),
+                                              almenoUnPasso),
+                      atteso);
+            EXPECT_EQ(righe.last(), QStringLiteral("CALOCLODISS.log|DISSIMETRIA :1 = %1").arg(atteso));
+            // A point compared is logged; none, no line of its own.
+            EXPECT_EQ(righe.filter(QStringLiteral("DISSIMETRIA ISTANTANEA")).isEmpty(), atteso == 0);
+        }
     }
 }
 

@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <map>
 
 class FormProvaRulli : public ProvaRulli {};
 
@@ -158,6 +159,73 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
             EXPECT_FALSE(icona->isHidden());
             EXPECT_LT(icona->geometry().bottom(), didascalia->y());
             EXPECT_TRUE(didascalia->geometry().contains(icona->geometry().center().x(), didascalia->y()));
+        }
+        form->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The step summary's captions as each edition's form shows them, with the summary the run
+// builds painted on it: where the summary leaves a caption as it is, the form's own shows
+// (the service efficiency of the last axle, the combined parking efficiency of a car that
+// may tow, the command forces of a service brake the summary names no command for), each
+// whole.
+TEST_F(FormProvaRulli, StepSummaryCaptionsAreEachFormsOwn)
+{
+    struct Atteso {
+        const char* servizio;
+        const char* combinazione;
+        const char* sforzo1;
+        const char* sforzo2;
+    };
+    const std::map<std::string, Atteso> attesi = {
+        {"base", {"EFFICIENZA SERVIZIO:", "EFFICIENZA STAZ. COMBINAZIONE:", "PEDALE", "LEVA"}},
+        {"serbia", {"EFFICIENZA FRENO SERVIZIO:", "EFF.STAZ. COMB.:", "SFORZO 1", "SFORZO 2"}},
+        {"uk", {"EFFICIENZA FRENO SERVIZIO:", "EFF.STAZ. COMB.:", "SFORZO 1", "SFORZO 2"}},
+    };
+    autoIdraulicaConSoglie();
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NUMASSI = 1;
+    v.FRENOSTAZ = QStringLiteral("1");
+    v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MANO");
+    v.AUTORIZZATOALTRAINO = true;
+    v.FRENOSERVIZIO = QString();
+    programma.STAZIONAMENTO = true;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    for (const FORMEDIZIONE& edizione : formEdizioni(programma, servizi)) {
+        SCOPED_TRACE(edizione.nome);
+        const Atteso& a = attesi.at(edizione.nome);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // showing the form starts no run
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        p.SettaggioTESTI();
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+        TAVANZAMENTO avanzamento;
+        avanzamento.TIPOPEDOMETRO = 1;
+        for (const int passo : {1, 2}) {   // the service step, then the parking step
+            p.PROVAINCORSO = passo;
+            p.PROVAPERASSE = 1;
+            p.latoDX = true;
+            TRISULTATIASSE& r = p.RISULTATIVEICOLO[std::size_t(p.elementoCorrente())];
+            r.FRENOSX = r.FRENODX = 2000;
+            r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = 4000;
+            r.PED1 = r.PED2 = 300;
+            form->mostraRiepilogoPasso(p.esitoPassoCorrente(avanzamento));
+            QCoreApplication::processEvents();
+            if (passo == 1) {
+                EXPECT_TRUE(form->RIEPILOGO_EFFICIENZA->isVisibleTo(form.get()));
+                EXPECT_EQ(form->RIEPILOGO_EFFICIENZA->text(), a.servizio);
+                EXPECT_TRUE(form->SFORZO2LABEL->isVisibleTo(form.get()));
+                EXPECT_EQ(form->SFORZO1LABEL->text(), a.sforzo1);
+                EXPECT_EQ(form->SFORZO2LABEL->text(), a.sforzo2);
+            } else {
+                EXPECT_TRUE(form->RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB->isVisibleTo(form.get()));
+                EXPECT_EQ(form->RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB->text(), a.combinazione);
+            }
+            EXPECT_EQ((testutil::testiTagliati(form.get()) + testutil::testiSovrapposti(form.get())).join("\n").toStdString(),
+                      "");
         }
         form->close();
         QCoreApplication::processEvents();

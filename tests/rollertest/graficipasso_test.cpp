@@ -549,6 +549,33 @@ TEST_F(GraficiProva, AnAdvancedFourWheelDriveStepDrawsBothRunsAndTheForceCommand
         EXPECT_EQ(dimensione(nome), QSize(350, 250)) << nome;
 }
 
+// The step charts that F2 opened stay open at the advance, drawn for the step advanced.
+TEST_F(GraficiProva, TheAdvanceLeavesTheStepChartsOpen)
+{
+    prova->PROVAINCORSO = 1;
+    prova->PULSANTE2Click();
+    ASSERT_TRUE(vista.pannello);
+    vista.grafici.clear();
+    prova->disegnaGraficiPasso();
+    EXPECT_TRUE(vista.pannello);
+    EXPECT_EQ(vista.aperture, 1);
+    EXPECT_EQ(vista.grafici.size(), 2);
+}
+
+// A final chart keeps the texts of its design: the axis titles and legends its kind sets
+// go on the step charts of that kind.
+TEST_F(GraficiProva, AFinalChartSetsTheTextsOfTheStepCharts)
+{
+    prova->graficoFinale(1);
+    const auto grafico = [this](TGRAFICOPASSO g) -> const TCURVEGRAFICO& {
+        return prova->grafici[static_cast<std::size_t>(g)];
+    };
+    EXPECT_FALSE(grafico(TGRAFICOPASSO::graficoFrenoFinale1).serie[0].punti.empty());
+    EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFrenoFinale1).serie[2].legenda, "Forza Pedale SX");
+    EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFreno1).serie[2].legenda, "Forza Pedale");
+    EXPECT_TRUE(grafico(TGRAFICOPASSO::graficoFreno1).serie[0].punti.empty());
+}
+
 TEST_F(GraficiProva, F2DuringAStepOpensAndClosesTheStepCharts)
 {
     prova->PROVAINCORSO = 1;

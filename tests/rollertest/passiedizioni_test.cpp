@@ -217,6 +217,67 @@ TEST_F(PassiEdizioni, FailedStartIsTriedAgainFromTheGoAheadOnAnyKeyButF4InTheSer
     }
 }
 
+// A start that fails is logged with its attempt: the base test logs every failed start as
+// its first attempt, the Serbian test counts each side's failures over the step. A sensing
+// roll stands still; F1 (the Serbian test: F1, then F3 at its new go-ahead) tries again and
+// F4 leaves at the second failure.
+TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
+{
+    struct Caso {
+        const char* nome;
+        Edizione edizione;
+        bool entrambi;     // four-wheel drive: both motors at once
+        int rullino;       // the sensing roll that stands still: 1 left, 2 right
+        const char* riga;  // the trace line before its number
+        int primi, secondi;   // lines numbered 1 and 2
+    };
+    const Caso casi[] = {
+        {"base, left motor", Edizione::Base, false, 1, "motore sinistro non partito tentativo ", 2, 0},
+        {"base, right motor", Edizione::Base, false, 2, "motore destro non partito tentativo ", 2, 0},
+        {"base, both motors", Edizione::Base, true, 1, "motori non partiti - tentativo ", 2, 0},
+        {"Serbian, left motor", Edizione::Serbia, false, 1, "motore sinistro non partito tentativo ", 1, 1},
+        {"Serbian, right motor", Edizione::Serbia, false, 2, "motore destro non partito tentativo ", 1, 1},
+        {"Serbian, both motors", Edizione::Serbia, true, 1, "motori non partiti - tentativo ", 1, 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
+        nuova(c.edizione);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        prova->ritardoMotoreDestro = 1300;
+        veicolo->bloccaRullino(c.rullino, 0);
+        operatore.tasti.clear();
+        operatore.avantiDaSolo = false;
+        int fallimenti = 0;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            int tasto = 0;
+            if (d[2] == QLatin1String("F3 - AVANTI"))
+                tasto = 3;
+            else if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"))
+                tasto = ++fallimenti == 1 ? 1 : 4;
+            if (tasto)
+                operatore.premiTra(200, tasto);
+            return true;
+        };
+        QFile::remove(cartella + "/error.log");
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        EXPECT_EQ(fallimenti, 2);
+        const QString riga = QString::fromLatin1(c.riga);
+        EXPECT_EQ(righe("error.log", riga + "1"), c.primi) << log("error.log").toStdString();
+        EXPECT_EQ(righe("error.log", riga + "2"), c.secondi);
+        EXPECT_EQ(ultimaUscita(), 0);   // the failed starts left the motors stopped
+        operatore.suPulsanti = {};
+        operatore.avantiDaSolo = true;
+        veicolo.reset();
+        clk.advance(1000);
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
 // ---- the motor board's electric brake ----
 
 TEST_F(PassiEdizioni, MotorBoardRevisionsThatManageTheElectricBrake)

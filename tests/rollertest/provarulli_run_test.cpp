@@ -263,6 +263,38 @@ TEST_F(ProvaRulli, BrakeZeroingPasses)
     board1.clearFaults();
 }
 
+// A pass whose right cell fails keeps the result of an earlier pass that zeroed both cells:
+// when the zero values then differ by less than 1500 counts, the passes end there and the
+// zeroing is traced as done with the right zero of the earlier pass.
+TEST_F(ProvaRulli, BrakeZeroingKeepsTheResultOfAnEarlierPass)
+{
+    board1.config().gruppoB[1].zero = 100;
+    board1.config().gruppoB[2].zero = 2100;
+    collega();
+    // After the first pass the left cell settles at 1000 counts; the right cell of the
+    // second pass gets no reply.
+    std::function<void()> guarda;
+    guarda = [&] {
+        if (righe("error.log", "Azzeramento celle FRENO DESTRO eseguito") == 1)
+            board1.config().gruppoB[1].zero = 1000;
+        if (righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito") == 2) {
+            BoardFault muta = BoardFault::silence();
+            muta.times = 27;
+            board1.setFault('R', muta);
+            return;
+        }
+        clk.scheduleIn(10, guarda);
+    };
+    clk.scheduleIn(10, guarda);
+    prova->AZZERAMENTO_FRENO();
+    EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito"), 2);
+    EXPECT_EQ(righe("error.log", "Azzeramento cella FRENO DESTRO ERRATO"), 1);
+    EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO ESEGUITO CON SUCCESSO"), 1);
+    EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI"), 0);
+    EXPECT_LT(std::abs(scheda->zeri[3] - scheda->zeri[4]), 1500);
+    board1.clearFaults();
+}
+
 // The brake channel of the zeroing is switched again until the board answers "OK", with
 // no question to the operator however long that takes; a board that never answers keeps
 // it trying until Esc, after which one zeroing pass follows and the channel is left as it
@@ -365,8 +397,8 @@ TEST_F(ProvaRulli, WeighingStableAtTheEarliestAfterFivePlusEightSeconds)
     ASSERT_GE(fine, 0);
     EXPECT_GE(fine - t0, 13000);
     EXPECT_LT(fine - t0, 13500);
-    // The countdown of the 8 s confirmation goes down to 0 and stays there.
-    EXPECT_EQ(conteggio, (QStringList{"3", "2", "1", "0"}));
+    // The countdown of the 8 s confirmation goes on below 0.
+    EXPECT_EQ(conteggio, (QStringList{"3", "2", "1", "0", "-1", "-2", "-3", "-4", "-5"}));
     const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
     // 800 kg on one input: counts of 1.1303 kg, halves of the axle stored per side.
     EXPECT_NEAR(r.PESOSX, 800 * 9.81 / 2, 6);
@@ -667,9 +699,20 @@ TEST_F(ProvaRulli, FifthFailedReadingInterruptsTheConnection)
     scheda->TIMEOUT = 250;
     board1.setFault('X', BoardFault::silentFrom(clk.nowMs()));
     operatore.tasti = {2};   // check the connection, then leave
-    operatore.suTesto = [this](const QString&, const QString&, const QString& c) {
-        if (c == "VERIFICA OK")
+    // The motors are stopped at the question; their flags stay as they were, so the
+    // clamp key does nothing while it is open.
+    prova->motoreSinistroInMovimento = prova->motoreDestroInMovimento = true;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
+    bool flagDuranteDomanda = false;
+    int morse = -1;
+    operatore.suTesto = [&](const QString&, const QString&, const QString& c) {
+        if (c == "VERIFICA OK") {
+            flagDuranteDomanda = prova->motoreSinistroInMovimento && prova->motoreDestroInMovimento;
+            line.clearRequests();
+            prova->MorsaAnterioreExecute();
+            morse = line.count('O', 1);
             operatore.premiTra(100, 4);
+        }
     };
     for (int i = 1; i <= 4; ++i) {
         prova->controlliPeriodici(true, false);
@@ -682,6 +725,8 @@ TEST_F(ProvaRulli, FifthFailedReadingInterruptsTheConnection)
     EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|VERIFICA OK"));
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(righe("error.log", "Verifica stato rullo non riuscito : 5"), 1);
+    EXPECT_TRUE(flagDuranteDomanda);
+    EXPECT_EQ(morse, 0);
 }
 
 TEST_F(ProvaRulli, SpeedSpikeFilter)

@@ -2600,11 +2600,12 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
     }
 }
 
-TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
+TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksTheTimeOutQuestion)
 {
-    // Esc while the camera is awaited: a request the camera has not taken is withdrawn, no
-    // question is put, and the stopped test is no vehicle that left (even when the vehicle
-    // drives off as Esc is pressed): no error code, no final summary, the form closes.
+    // Esc while the camera is awaited: a request the camera has not taken is withdrawn, the
+    // time-out's question is put as when no answer came, and the stopped test is no vehicle
+    // that left (even when the vehicle drives off as Esc is pressed): no error code, no final
+    // summary, the form closes.
     using G = benchsim::CameraScript::Guasto;
     struct Caso {
         const char* nome;
@@ -2621,6 +2622,7 @@ TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
         ascolto.nuova();
         ascolto.camera->script.guasto = c.guasto;
         operatore.consensi.clear();
+        operatore.suConsenso = [](const QString&, const QString&) { return 2; };
         operatore.chiusure = 0;
         operatore.escPremuto = false;
         allaRichiesta = [this, &c] {
@@ -2631,7 +2633,7 @@ TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
             });
         };
         esegui();
-        EXPECT_TRUE(operatore.consensi.isEmpty()) << qPrintable(operatore.consensi.join(' '));
+        EXPECT_EQ(operatore.consensi, QStringList{"ERRORE DI TIMEOUT|Si vuole ripetere il test?"});
         EXPECT_TRUE(prova->codiceErrore.isEmpty());
         EXPECT_FALSE(serbia->uscitaVeicoloFoto);
         EXPECT_FALSE(prova->PROVATERMINATA);
@@ -2641,6 +2643,42 @@ TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
         operatore.suTesto = {};
         veicolo.reset();
     }
+}
+
+// Esc while an irregular reading's photo shows: its question is still put, and the camera's
+// files of the stopped test are not moved to the output folder.
+TEST_F(FotoSerbia, EscOnAnIrregularPhotoAsksItsQuestionAndMovesNoFile)
+{
+    ascolto.nuova();
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::EsitoX;
+    operatore.consensi.clear();
+    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+    for (const QString& f : QDir(uscita).entryList(QDir::Files))
+        QFile::remove(uscita + "/" + f);
+    // Esc half a second after the photo is shown.
+    std::function<void()> guarda;
+    guarda = [&] {
+        if (!operatore.fotoTarga.isEmpty())
+            clk.scheduleIn(500, [this] { operatore.premi(27); });
+        else
+            clk.scheduleIn(50, guarda);
+    };
+    allaRichiesta = [&] { clk.scheduleIn(50, guarda); };
+    // No F3 on the second axle's step summary, whose plate is read.
+    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+        return d[1] == QLatin1String("F2 - GRAFICO") && prova->NUMASSEINCORSO == 2;
+    };
+    esegui();
+    allaRichiesta = {};
+    operatore.suPulsanti = {};
+    ASSERT_FALSE(operatore.fotoTarga.isEmpty());
+    EXPECT_EQ(operatore.consensi, QStringList{"Esito riconoscimento irregolare|Si vuole ripetere il test?"});
+    EXPECT_TRUE(QDir(uscita).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->codiceErrore.isEmpty());
+    EXPECT_EQ(ultimaUscita(), 0);
+    operatore.suTesto = {};
+    veicolo.reset();
 }
 
 TEST_F(FotoSerbia, TheWeightChannelsFollowTheRequestAndAnAnswerReadIsSaid)
@@ -2764,7 +2802,7 @@ TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
 
 // The zero check at the end of a two-board truck test switches each board back to its
 // brake cells: the right board is switched also when the left one never answers "OK", and
-// the switch only counts as done when both boards answered it.
+// the channel is taken from the right board's answer.
 TEST_F(ProvaSerbia, ZeroCheckSwitchesTheRightBoardWhateverTheLeftAnswered)
 {
     programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
@@ -2782,5 +2820,5 @@ TEST_F(ProvaSerbia, ZeroCheckSwitchesTheRightBoardWhateverTheLeftAnswered)
     };
     EXPECT_GT(frenoA(1), 1) << "the left board is asked again for 10 s";
     EXPECT_EQ(frenoA(2), 1) << "the right board answers at once";
-    EXPECT_EQ(prova->commutazione, "PESO") << "the left board is not on its brake cells";
+    EXPECT_EQ(prova->commutazione, "FRENO") << "the right board answered";
 }

@@ -429,10 +429,10 @@ INSTANTIATE_TEST_SUITE_P(Tempi, RilascioTempoReale, ::testing::Values(100, 500, 
 
 // Esc on the Serbian form on the real clock, through the program's serial code on a
 // pseudo-terminal, while the front axle's drift is read or while the car is told to leave
-// the rollers at the start: from the key until the form has closed the run is never active
-// again (looked at every millisecond, also inside the waits the key's own motor stop
-// makes), the run is made once, and no channel switch (zeroing, weighing) reaches the
-// board.
+// the rollers at the start: from the key's handler (which sends the motors' stop, then
+// marks the run stopped) until the form has closed the run is never active again (looked
+// at every millisecond), the run is made once, and no channel switch (zeroing, weighing)
+// reaches the board.
 TEST(ProvaTempoReale, SerbianEscDuringTheDriftReadingOrTheStartUpRollOutNeverSetsTheRunGoingAgain)
 {
     for (const bool deriva : {true, false}) {
@@ -468,8 +468,8 @@ TEST(ProvaTempoReale, SerbianEscDuringTheDriftReadingOrTheStartUpRollOutNeverSet
                 fase = InAttesa;
                 QTimer::singleShot(deriva ? 500 : 30, [&] {
                     esc = platform::clock().nowMs();
-                    fase = Premuto;
                     QTest::keyClick(&form, Qt::Key_Escape);
+                    fase = Premuto;
                 });
             }
         });

@@ -198,10 +198,10 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
          {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4}},
         {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0}},
         {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
-        // The time-out strikes within the 3 s after the left wheel's stop: its message stays
-        // and both motors get their stop.
+        // The time-out strikes within the 3 s after the left wheel's stop: both motors get
+        // their stop and the motor checks of that cycle still show the wait.
         {"left wheel locks just before the time-out", 0.5, false,
-         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "FUORI TEMPO MASSIMO"}, {0}, 59500, "FUORI TEMPO MASSIMO"},
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "FUORI TEMPO MASSIMO", "ATTESA 2 s"}, {0}, 59500, "ATTESA 2 s"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -528,9 +528,24 @@ TEST_F(ProvaUK, MotorStart)
         operatore.avantiDaSolo = false;
         operatore.pulsanti.clear();
         passoPreparato();
+        // After the failed left start the right motor's loops make one pass each: two more
+        // readings of the bench after the left one's, and no motor command.
+        qsizetype dopoFallimento = -1;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b == "RUOTA SX BLOCCATA" && dopoFallimento < 0)
+                dopoFallimento = line.requests().size();
+        };
         if (c.bloccato)
             veicolo->bloccaRullino(1, 0);
         EXPECT_EQ(uk->partenzaMotori(1), c.risultato);
+        operatore.suTesto = nullptr;
+        if (c.bloccato) {
+            ASSERT_GE(dopoFallimento, 0);
+            QByteArray lettere;
+            for (qsizetype i = dopoFallimento; i < line.requests().size(); ++i)
+                lettere += line.requests()[i].letter;
+            EXPECT_EQ(lettere, QByteArray("XXX"));
+        }
         EXPECT_TRUE(operatore.mostrato("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|"));
         EXPECT_EQ(prova->PROVAPFRATTIVA, c.risultato);
         for (const auto& row : operatore.pulsanti)
@@ -1009,6 +1024,39 @@ TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
     ASSERT_FALSE(slittamenti.isEmpty());
     for (const QByteArray& d : slittamenti)
         EXPECT_EQ(d, QByteArray("15"));
+}
+
+TEST_F(ProvaUK, CarWaitPaintsThePresenceAgainByEdition)
+{
+    // Both wheels arrive together. The base and UK forms paint the shapes once more after
+    // the wait; the Serbian form keeps those painted before the reading that ended it.
+    struct Caso {
+        const char* nome;
+        int edizione;   // 0 base, 1 UK, 2 Serbian
+        std::pair<bool, bool> presenza;
+    };
+    const Caso casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {false, false}}, {"base", 0, {true, true}}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.edizione == 1)
+            nuovaUK();
+        else if (c.edizione == 2)
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        else
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.NRUOTE = 4;
+        collega();
+        board1.config().ingressi = QStringLiteral("ingressiAuto");
+        const qint64 arrivo = clk.nowMs() + 3000;
+        line.scenario().set(QStringLiteral("ingressiAuto"), benchsim::Curve{{0, 0}, {arrivo - 1, 0}, {arrivo, 3}});
+        prova->latoDX = true;
+        prova->AttesaVeicolo();
+        EXPECT_GE(clk.nowMs(), arrivo);
+        EXPECT_EQ(operatore.presenza, c.presenza);
+    }
 }
 
 TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)

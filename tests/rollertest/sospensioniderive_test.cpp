@@ -588,11 +588,15 @@ TEST_F(SospensioniDerive, DriftReferenceIsReadAgainUntilItIsRead)
 
 TEST_F(SospensioniDerive, EscWhileTheDriftReferenceIsUnreadStopsAndCloses)
 {
+    // The plate that does not answer is said, with its keys; the operator presses none of
+    // them.
     collega();
     board1.setFault('P', benchsim::BoardFault::silence());
     piastraDeriva({{0, 30}});
+    operatore.avantiDaSolo = false;
     operatore.premiTra(20000, 27);
     prova->PROVA_DERIVA(1);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|PROVA DERIVA"));
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(operatore.chiusure, 1);
     EXPECT_EQ(prova->deriva.derivaFinale[1], 0);
@@ -830,6 +834,36 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
             EXPECT_GE(clk.nowMs(), riepilogo + 4000);
             EXPECT_LT(clk.nowMs(), riepilogo + 4100);
         }
+    }
+}
+
+// The drift summary leaves on a key or after 3 whole seconds: a test stopped before, with no
+// key pressed since the reading, leaves it on screen; a key pressed during the reading (F3
+// that ended it) still counts as the answer.
+TEST_F(SospensioniDerive, DriftSummaryStaysWhenTheTestStopsBeforeAnyAnswer)
+{
+    collega();
+    operatore.avantiDaSolo = false;
+    for (const bool f3 : {false, true}) {
+        SCOPED_TRACE(f3);
+        nuovaProva();
+        prova->PROVAPFRATTIVA = true;
+        operatore.pannelli.clear();
+        line.scenario().set(pesoAsse, 0);
+        piastraDeriva({{0, 0}});
+        if (!f3)
+            sullePeseTra(1000);
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (f3 && d[2] == QLatin1String("F3 - STOP"))
+                operatore.premiTra(1000, 3);
+            if (d[2] == QLatin1String("F3 - AVANTI"))
+                clk.scheduleIn(1000, [this] { prova->ESC(); });
+            return false;
+        };
+        prova->PROVA_DERIVA(1);
+        operatore.suPulsanti = nullptr;
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(operatore.visibile(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA), !f3);
     }
 }
 

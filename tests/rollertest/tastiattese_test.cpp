@@ -9,10 +9,12 @@
 #include "formedizioni.h"
 #include "provafixtures.h"
 #include "provaukfixture.h"
+#include "referti_fixture.h"
 
 #include "benchsim/sospensioni.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 
 #include <QApplication>
 #include <QChart>
@@ -25,7 +27,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 
 namespace {
@@ -1146,4 +1150,392 @@ TEST_F(DerivaSerbiaAlBanco, F2AtTheDriftQuestionKeepsItAndTheRearAxleIsFiled)
     EXPECT_EQ(der.readString("DerivaAsse_1", "Deriva", "-"), "50");
     EXPECT_EQ(der.readString("DerivaAsse_2", "Deriva", "-"), "22");
     EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// The drift test of an edition through its form, the operator following a script: each move
+// waits for a screen that holds its text, makes its change on the bench (if any) and presses
+// its key 300 ms later. An unofficial test of a car of one axle; the drift plate rests at
+// 2000 (2 mV a millimetre); the car never comes onto the rollers.
+class DerivaCopione : public FormAlBanco {
+protected:
+    struct Mossa {
+        const char* testo;
+        Qt::Key tasto;                    // Qt::Key_unknown: no key
+        std::function<void()> azione = {};
+    };
+    std::deque<Mossa> copione;
+    // The test's services, which keep the texts the run asked to have translated.
+    class ServiziTradotti : public ServiziConChiave {
+    public:
+        QStringList tradotti;
+        QString TRADUCI(const QString& testo) override
+        {
+            tradotti << testo;
+            return testo;
+        }
+    };
+    ServiziTradotti chiave;
+    bool chiusa = false;
+    bool mossaInCorso = false;
+    // When the key of each move was pressed, in order.
+    QList<qint64> pressioni;
+
+    // The script's progress: its length when it last moved, and when.
+    std::size_t mosseRimaste = 0;
+    qint64 ultimaMossa = 0;
+    bool bloccato = false;
+
+    void passo() override
+    {
+        guarda();
+        const QString s = schermo();
+        if (s == QLatin1String("chiusa")) {
+            chiusa = true;
+            return;
+        }
+        if (copione.size() != mosseRimaste || storia.size() == 1) {
+            mosseRimaste = copione.size();
+            ultimaMossa = clk.nowMs();
+            bloccato = false;
+        }
+        // A script that waits two minutes of the bench for a screen that does not come, or
+        // for the form to close after its last move, fails, and the test is ended (Esc, then
+        // F4 on the screens it leaves) rather than left running until the run's own limit of
+        // an hour.
+        if (!mossaInCorso && clk.nowMs() - ultimaMossa > 120000) {
+            if (!bloccato)
+                ADD_FAILURE() << (copione.empty() ? std::string("the form does not close after the script")
+                                                  : std::string("the script waits for ") + copione.front().testo);
+            premi(bloccato ? Qt::Key_F4 : Qt::Key_Escape);
+            bloccato = true;
+            return;
+        }
+        if (mossaInCorso || copione.empty() || !s.contains(QLatin1String(copione.front().testo)))
+            return;
+        const Mossa m = copione.front();
+        copione.pop_front();
+        if (m.azione)
+            m.azione();
+        if (m.tasto == Qt::Key_unknown)
+            return;
+        mossaInCorso = true;
+        const std::shared_ptr<bool> v = vivo;
+        clk.scheduleIn(300, [this, v, k = m.tasto] {
+            if (!*v)
+                return;
+            mossaInCorso = false;
+            pressioni << clk.nowMs();
+            premi(k);
+        });
+    }
+    // When a screen holding `testo` was first seen from `da` on (-1: never).
+    qint64 visto(const QString& testo, qint64 da = 0) const
+    {
+        for (const QString& r : storia) {
+            const qint64 t = r.section('@', 0, 0).toLongLong();
+            if (t >= da && r.section('@', 1).contains(testo))
+                return t;
+        }
+        return -1;
+    }
+    void prepara(int edizione, bool generaFile)
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        VEICOLO& ve = programma.VEICOLOINESAME;
+        ve.NUMASSI = 1;
+        ve.TARGA = QStringLiteral("AB123CD");
+        ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.PROVAUFFICIALE = false;
+        programma.PRIVATEKEY = firmatest::chiave().xml;
+        programma.TIPOCOLLEGAMENTO = QStringLiteral("3");
+        programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+        programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+        programma.rapportoMillivoltMillimetri = 2;
+        servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+        testutil::writeFile(cartella + "/azk.dat", "");
+        const QString ini = platform::dataFolder() + "/Tarvisk.ini";
+        if (generaFile)
+            testutil::writeFile(ini, "[Impostazione]\r\ngeneraFile=T\r\n");
+        else
+            QFile::remove(ini);
+        line.scenario().set(benchsim::quantity::potenziometro, 2000);
+        benchsim::VeicoloConfig v;
+        v.assi = {{400, 400}};
+        v.arrivoMs = -1;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
+        chiave.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        chiave.CARTELLALAVORO = cartella;
+        form = formEdizioni(programma, chiave)[static_cast<std::size_t>(edizione)].crea();
+        form->prova().pedalometroClient = nullptr;
+    }
+    void TearDown() override
+    {
+        QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
+        FormAlBanco::TearDown();
+    }
+    // From the key that took the screen holding `testo` away (the last key pressed before
+    // the first screen without it) to that screen, in ms of the bench; -1 when no key did.
+    qint64 dopoIlTasto(const char* testo) const
+    {
+        const qint64 comparso = visto(QString::fromLatin1(testo));
+        if (comparso < 0)
+            return -1;
+        qint64 seguente = -1;
+        for (const QString& r : storia) {
+            const qint64 t = r.section('@', 0, 0).toLongLong();
+            if (t > comparso && !r.section('@', 1).contains(QLatin1String(testo))) {
+                seguente = t;
+                break;
+            }
+        }
+        qint64 tasto = -1;
+        for (const qint64 t : pressioni)
+            if (t <= seguente)
+                tasto = t;
+        return tasto >= comparso ? seguente - tasto : -1;
+    }
+    // The motors' stop reached the board after the last key, and left them stopped.
+    bool motoriFermatiDopoIlTasto() const
+    {
+        const auto& uscite = board1.storiaUscite();
+        return !uscite.isEmpty() && uscite.last().byte == 0 && !pressioni.isEmpty()
+               && uscite.last().atMs >= pressioni.last();
+    }
+};
+
+constexpr const char* kDomanda = "CONFERMI RISULTATO?|";
+constexpr const char* kRiepilogoDeriva = "[||F3 - AVANTI|]";
+// A drift plate that does not answer, and its keys.
+constexpr const char* kPedanaMuta = "ATTENZIONE|CONNESSIONE INTERROTTA|PROVA DERIVA [||F3 - AVANTI|F4 - USCITA]";
+
+// F4 at an axle's "CONFERMI RISULTATO?", and the second F4 from the drift summary (the first
+// brings the final summary's keys), end the unfinished test through the F4 handler: with
+// generaFile=T in Tarvisk.ini the optional brake-test file is written, signed and delivered
+// under the plate's name (the work copy goes); without, no file.
+TEST_F(DerivaCopione, F4AtTheDriftQuestionOrFromItsSummaryEndsTheTestWithTheOptionalFile)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    struct Caso {
+        const char* nome;
+        bool generaFile;
+        std::vector<Mossa> mosse;
+    };
+    const std::vector<Mossa> dallaDomanda = {{kLetturaDeriva, Qt::Key_F3}, {kDomanda, Qt::Key_F4}};
+    const std::vector<Mossa> dalRiepilogo = {{kLetturaDeriva, Qt::Key_F3}, {kDomanda, Qt::Key_F3},
+                                             {kLetturaDeriva, Qt::Key_F3}, {kDomanda, Qt::Key_F3},
+                                             {kRiepilogoDeriva, Qt::Key_F4}, {kTastiFinali, Qt::Key_F4}};
+    const Caso casi[] = {
+        {"F4 at the question, generaFile=T", true, dallaDomanda},
+        {"F4 at the question, no setting", false, dallaDomanda},
+        {"the second F4 from the summary, generaFile=T", true, dalRiepilogo},
+        {"the second F4 from the summary, no setting", false, dalRiepilogo},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prepara(1, c.generaFile);
+        copione.assign(c.mosse.begin(), c.mosse.end());
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        mostraEAttendi([this] { return chiusa; });
+        const std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        EXPECT_FALSE(form->prova().PROVATERMINATA);
+        // No brake test was made.
+        EXPECT_EQ(visto(kAzzeramento), -1) << visti;
+        EXPECT_TRUE(motoriFermatiDopoIlTasto());
+        EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
+        const QStringList consegnati = QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files);
+        if (!c.generaFile) {
+            EXPECT_EQ(consegnati, QStringList()) << visti;
+        } else {
+            ASSERT_EQ(consegnati, QStringList{"AB123CD.PFR"}) << visti;
+            const QString percorso = programma.MCTC_DIR_OUT_PFR + "/AB123CD.PFR";
+            EXPECT_EQ(firmatest::verificaConOpenssl(testutil::readFile(percorso)), QString());
+            const QStringList letto = referti::comeLoader(percorso);
+            EXPECT_TRUE(letto.contains("ProvaFreni/Targa=AB123CD")) << letto.join('\n').toStdString();
+        }
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        board1.clearFaults();
+        veicolo.reset();
+    }
+}
+
+// A drift plate that does not answer a read (the board's three rounds of sends and waits)
+// is said, with the keys the operator may go on with: F3 leaves the drift test and the brake
+// test goes on (to its zeroing, where Esc ends it), F4 ends the test, Esc too; F1 and F2
+// mean nothing there. Each key acts at once, the plate's read in progress given up. A plate
+// that answers again while the message shows takes the drift test on by itself, and one
+// that misses fewer replies than a read allows is never said: either way its readings are
+// measured from its rest (23 mm at 1954). The same after the front axle is confirmed, for
+// the rear axle's rest. The motors get their stop whatever the way out.
+TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
+{
+    const auto muta = [this](int richieste) {
+        return [this, richieste] {
+            benchsim::BoardFault f = benchsim::BoardFault::silence();
+            f.times = richieste;
+            board1.setFault('P', f);
+        };
+    };
+    const auto sottoAsse = [this] { line.scenario().set(benchsim::quantity::potenziometro, 1954); };
+    struct Caso {
+        const char* nome;
+        int edizione;             // in formEdizioni: 1 Serbian, 2 UK
+        int silenziose;           // requests the plate leaves unanswered from the start (-1: all)
+        std::vector<Mossa> mosse;
+        bool avviso;              // the plate said not to answer
+        bool prosegue;            // the brake test went on to its zeroing
+        int derivaAnteriore;      // the front axle's drift at the end
+    };
+    const Caso casi[] = {
+        {"F3 on the silent plate", 1, -1, {{kPedanaMuta, Qt::Key_F3}, {kAzzeramento, Qt::Key_Escape}}, true, true, 0},
+        {"F3 on the silent plate, UK", 2, -1, {{kPedanaMuta, Qt::Key_F3}, {kAzzeramento, Qt::Key_Escape}}, true, true, 0},
+        {"F4 on the silent plate", 1, -1, {{kPedanaMuta, Qt::Key_F4}}, true, false, 0},
+        {"Esc on the silent plate", 1, -1, {{kPedanaMuta, Qt::Key_Escape}}, true, false, 0},
+        {"F1 and F2 mean nothing, F3 goes on", 1, -1,
+         {{kPedanaMuta, Qt::Key_F1}, {kPedanaMuta, Qt::Key_F2}, {kPedanaMuta, Qt::Key_F3}, {kAzzeramento, Qt::Key_Escape}},
+         true, true, 0},
+        // Silent for the three rounds of the first read and one round more.
+        {"the plate answers again", 1, 12,
+         {{kPedanaMuta, Qt::Key_unknown}, {kLetturaDeriva, Qt::Key_F3, sottoAsse}, {"23 mm ( 50 m/Km)|" , Qt::Key_Escape}},
+         true, false, 23},
+        // Silent for two sends: the first read's first round.
+        {"a plate that misses two replies", 1, 2,
+         {{kLetturaDeriva, Qt::Key_F3, sottoAsse}, {"23 mm ( 50 m/Km)|", Qt::Key_Escape}}, false, false, 23},
+        // The rear axle's rest does not answer: F3 leaves the drift test with the front
+        // axle's reading.
+        {"the rear axle's rest, F3", 1, 0,
+         {{kLetturaDeriva, Qt::Key_F3, sottoAsse}, {"23 mm ( 50 m/Km)|", Qt::Key_F3, muta(-1)}, {kPedanaMuta, Qt::Key_F3},
+          {kAzzeramento, Qt::Key_Escape}},
+         true, true, 23},
+        {"the rear axle's rest, F4", 1, 0,
+         {{kLetturaDeriva, Qt::Key_F3, sottoAsse}, {"23 mm ( 50 m/Km)|", Qt::Key_F3, muta(-1)}, {kPedanaMuta, Qt::Key_F4}},
+         true, false, 23},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prepara(c.edizione, false);
+        if (c.silenziose != 0)
+            muta(c.silenziose)();
+        copione.assign(c.mosse.begin(), c.mosse.end());
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        mostraEAttendi([this] { return chiusa; });
+        const std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        const qint64 avviso = visto(kPedanaMuta);
+        EXPECT_EQ(avviso >= 0, c.avviso) << visti;
+        EXPECT_EQ(visto(kAzzeramento) >= 0, c.prosegue) << visti;
+        // The key that left the message acted at once, though a read of the silent plate
+        // lasts 6 s.
+        const auto sulMessaggio = std::find_if(c.mosse.begin(), c.mosse.end(),
+                                               [](const Mossa& m) { return m.testo == kPedanaMuta; });
+        if (c.avviso && sulMessaggio != c.mosse.end() && sulMessaggio->tasto != Qt::Key_unknown) {
+            const qint64 attesa = dopoIlTasto(kPedanaMuta);
+            ASSERT_GE(attesa, 0) << visti;
+            EXPECT_LE(attesa, 200) << visti;
+        }
+        EXPECT_EQ(form->prova().deriva.derivaFinale[1], c.derivaAnteriore) << visti;
+        EXPECT_FALSE(form->prova().derivaPosteriore);
+        EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
+        EXPECT_FALSE(form->prova().PROVATERMINATA);
+        EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        board1.clearFaults();
+        veicolo.reset();
+    }
+}
+
+// The base drift test on a drift plate that does not answer its rest read: said, with the
+// keys the base drift test has: F3 goes on without the reading (the drift summary, then the
+// weighing), F4 stops the test as it does during the reading (the step interrupted; F4
+// there ends the test), Esc too (no answer: the drift summary stays until F4 takes it
+// away); F1 and F2 mean nothing there. Each
+// key acts at once, the plate's read in progress given up. A plate that answers again while
+// the message shows takes the drift test on by itself, and one that misses fewer replies
+// than a read allows is never said: either way its readings are measured from its rest
+// (46 points at 0.5 mm a point: 23 mm). F4 at the weighing ends the test. The texts reach
+// the translation, and the motors get their stop whatever the way out.
+TEST_F(DerivaCopione, TheBaseDriftTestSaysAPlateThatDoesNotAnswer)
+{
+    const auto sottoAsse = [this] { line.scenario().set(benchsim::quantity::potenziometro, 1954); };
+    struct Caso {
+        const char* nome;
+        int silenziose;           // requests the plate leaves unanswered from the start (-1: all)
+        std::vector<Mossa> mosse;
+        bool avviso;              // the plate said not to answer
+        bool pesatura;            // the test went on to the weighing
+        bool interrotto;          // the step was shown interrupted
+        int derivaAnteriore;      // the front axle's drift at the end
+    };
+    const Caso casi[] = {
+        {"F3 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3}, {kPesatura, Qt::Key_F4}},
+         true, true, false, 0},
+        {"F4 on the silent plate", -1, {{kPedanaMuta, Qt::Key_F4}, {kPassoInterrotto, Qt::Key_F4}}, true, false, true, 0},
+        // Esc is no answer: the drift summary stays on the step Esc interrupted, until F4 takes
+        // it away for the final summary's keys, where F4 ends the test.
+        {"Esc on the silent plate", -1,
+         {{kPedanaMuta, Qt::Key_Escape}, {kPassoInterrotto, Qt::Key_F4}, {kTastiFinali, Qt::Key_F4}}, true, false, true, 0},
+        {"F1 and F2 mean nothing, F3 goes on", -1,
+         {{kPedanaMuta, Qt::Key_F1}, {kPedanaMuta, Qt::Key_F2}, {kPedanaMuta, Qt::Key_F3}, {kRiepilogoDeriva, Qt::Key_F3},
+          {kPesatura, Qt::Key_F4}},
+         true, true, false, 0},
+        // Silent for the three rounds of the first read and one round more.
+        {"the plate answers again", 12,
+         {{kPedanaMuta, Qt::Key_unknown}, {kLetturaDeriva, Qt::Key_F3, sottoAsse}, {kRiepilogoDeriva, Qt::Key_F3},
+          {kPesatura, Qt::Key_F4}},
+         true, true, false, 23},
+        // Silent for two sends: the first read's first round.
+        {"a plate that misses two replies", 2,
+         {{kLetturaDeriva, Qt::Key_F3, sottoAsse}, {kRiepilogoDeriva, Qt::Key_F3}, {kPesatura, Qt::Key_F4}}, false,
+         true, false, 23},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prepara(0, false);
+        programma.rapportoMillivoltMillimetri2 = 0.5;
+        if (c.silenziose != 0) {
+            benchsim::BoardFault f = benchsim::BoardFault::silence();
+            f.times = c.silenziose;
+            board1.setFault('P', f);
+        }
+        copione.assign(c.mosse.begin(), c.mosse.end());
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        chiave.tradotti.clear();
+        mostraEAttendi([this] { return chiusa; });
+        const std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        EXPECT_EQ(visto(kPedanaMuta) >= 0, c.avviso) << visti;
+        EXPECT_EQ(visto(kPesatura) >= 0, c.pesatura) << visti;
+        EXPECT_EQ(visto(kPassoInterrotto) >= 0, c.interrotto) << visti;
+        if (c.avviso && c.mosse.front().tasto != Qt::Key_unknown) {
+            const qint64 attesa = dopoIlTasto(kPedanaMuta);
+            ASSERT_GE(attesa, 0) << visti;
+            EXPECT_LE(attesa, 200) << visti;
+        }
+        if (c.avviso) {
+            for (const char* testo : {"ATTENZIONE", "CONNESSIONE INTERROTTA", "PROVA DERIVA", "F3 - AVANTI", "F4 - USCITA"})
+                EXPECT_TRUE(chiave.tradotti.contains(QString::fromLatin1(testo))) << testo;
+        }
+        EXPECT_EQ(form->prova().deriva.derivaFinale[1], c.derivaAnteriore) << visti;
+        EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
+        EXPECT_FALSE(form->prova().PROVATERMINATA);
+        EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        board1.clearFaults();
+        veicolo.reset();
+    }
 }

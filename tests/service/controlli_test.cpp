@@ -100,6 +100,76 @@ TEST_F(ControlliBanco, AderenzaCompletaSalvaClasseECoefficienti)
     EXPECT_FALSE(controlli->INIZIOPROVA);
 }
 
+// Two adhesion runs in one form: a heavy axle, then a light one whose first brake-force read
+// of the measuring phase gets no reply (the client gives it up after its rounds). The forces
+// the client still holds are the heavy axle's, read at its slip: they are no reading of the
+// light axle, and its coefficients, class and log line come from its own forces alone.
+TEST_F(ControlliBanco, AderenzaUnaLetturaForzaPersaNonPrendeLeForzeDiPrima)
+{
+    benchsim::VeicoloConfig c;
+    c.assi = {{4000, 4000}, {1200, 1200}};
+    c.aderenza = 0.65;
+    c.arrivoMs = -1;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 15000);
+    for (int lato : {1, 2})
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, lato, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 3000}});
+    crea(TCONTROLLI::Aderenza);
+    std::optional<std::tuple<int, double, double>> salvato;
+    controlli->salvaAderenza = [&](int k, double sx, double dx) { salvato = {k, sx, dx}; };
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    // The heavy axle slipped at well above 20000 N a side, the forces the client keeps.
+    ASSERT_GT(controlli->esito.massimoSX, 20000);
+    ASSERT_GT(scheda->frenoSX, 20000);
+    ASSERT_GT(scheda->frenoDX, 20000);
+
+    veicolo->lascia();
+    veicolo->arrivaAlle(clk.nowMs() + 15000);
+    veicolo->nessunaFrenata();
+    for (int lato : {1, 2})
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, lato, benchsim::Curve{{0, 0}, {12000, 0}, {22000, 2000}});
+    vista.messaggi.clear();
+    salvato.reset();
+    QFile::remove(cartella + "/COEFFADERENZA.log");
+    // The first measuring pass's force request to the left board goes unanswered: every
+    // send of its rounds (no other cell request goes to the board after the left motor's
+    // start).
+    const int invii = 3 * scheda->MAXTENTATIVI;
+    qint64 guasto = -1;
+    std::function<void()> guarda = [&] {
+        if (!vista.messaggi.contains("ATTENZIONE PARTENZA MOTORE DESTRO")) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = invii;
+        board1.setFault('R', f);
+        guasto = clk.nowMs();
+    };
+    clk.scheduleIn(1, guarda);
+    controlli->F3();
+    ASSERT_GE(guasto, 0);
+    int senzaRisposta = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        senzaRisposta += r.atMs >= guasto && r.letter == 'R' && r.address == 1 ? 1 : 0;
+    ASSERT_GT(senzaRisposta, invii);
+    const TCONTROLLI::Esito& e = controlli->esito;
+    ASSERT_TRUE(e.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_EQ(e.lettureperse, 0);
+    // The light axle slips before its forces reach its adhesion limit (0.65 of 11772 N).
+    EXPECT_LE(e.massimoSX, 7652);
+    EXPECT_LE(e.massimoDX, 7652);
+    EXPECT_LE(e.coeffSX, 0.66);
+    EXPECT_LE(e.coeffDX, 0.66);
+    EXPECT_EQ(vista.valori.value("LBCOEFFICIENTESX").toDouble(), e.coeffSX);
+    ASSERT_TRUE(salvato.has_value());
+    EXPECT_EQ(std::get<0>(*salvato), classeSlittamento(std::min(e.coeffSX, e.coeffDX)));
+    EXPECT_GE(std::get<0>(*salvato), 28);
+    EXPECT_TRUE(log("COEFFADERENZA.log").trimmed().endsWith(rigaCoeffAderenza(e.coeffSX, e.coeffDX)));
+    EXPECT_EQ(motori(), 0);
+}
+
 TEST_F(ControlliBanco, RuotaBloccataFermaIMotori)
 {
     asse(2000, 15000);
@@ -149,15 +219,18 @@ public:
             {"F4", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F4(); }, 20},
             {"Esc", [](TCONTROLLI& c, auto&, auto&, auto&) { c.ESC(); }, 20},
             {"chiusura del form", [](TCONTROLLI& c, auto&, auto&, auto&) { c.chiudi(); }, 20},
-            // One read that the client gives up (about 2 s), the reply pending at that
-            // moment, and the pass.
+            // The friction control counts its lost input reads and stops at the third, or at
+            // the end of its window with no force read: at most three input reads that the
+            // client gives up (three sends and a last wait, 500 ms each) and a brake-force
+            // read given up after its three such rounds, the reply pending at that moment,
+            // and the passes.
             {"schede silenziose",
              [](auto&, benchsim::ControllerBoard& b1, benchsim::ControllerBoard& b2, platform::ManualClock& k) {
                  for (benchsim::ControllerBoard* b : {&b1, &b2})
                      for (char lettera : {'\0', 'I', 'R'})
                          b->setFault(lettera, benchsim::BoardFault::silentFrom(k.nowMs()));
              },
-             4 * 500 + 300 + 30 + 40 + 20},
+             3 * 4 * 500 + 3 * 4 * 500 + 300 + 3 * (30 + 40) + 20},
         };
         return v;
     }

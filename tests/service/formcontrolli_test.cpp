@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -134,6 +136,124 @@ TEST_F(FormControlli, LaConnessioneInterrottaResta2SecondiSulMessaggio)
     EXPECT_EQ(form.findChild<QLabel*>("MESSAGGIOOPERATOREATTRITO")->text(), "Premere START per iniziare");
     EXPECT_FALSE(form.controlli().INIZIOPROVA);
 }
+
+// The left bench board leaves input requests unanswered while the motors run. The
+// adhesion and friction controls count each pass whose input read got no answer (the
+// client sent it three times) and go on: after one or two such passes the control ends
+// with its outcome on the form; the third stops the motors on the wire and shows
+// "ATTENZIONE CONNESSIONE INTERROTTA" for 2 s. A single reply lost is taken by the client's
+// next send and counts nothing. The motor/reducer test and the R2 control count no lost
+// read: the first one with a motor running ends them at once.
+struct LetturePerse {
+    const char* nome;
+    int modo;
+    int risposte;   // replies of the left board to "I" left out from the motors' start on
+    int perse;      // passes counted as lost
+    bool interrotta;
+};
+
+class LettureControlli : public FormControlli, public ::testing::WithParamInterface<LetturePerse> {};
+
+TEST_P(LettureControlli, ContaFinoATre)
+{
+    const LetturePerse& k = GetParam();
+    const char* riga = k.modo == TCONTROLLI::Aderenza  ? "MESSAGGIOOPERATORE"
+                       : k.modo == TCONTROLLI::Attrito ? "MESSAGGIOOPERATOREATTRITO"
+                       : k.modo == TCONTROLLI::MotoreRiduttore ? "MESSAGGIOOPERATORETEST"
+                                                               : "messaggioR2";
+    if (k.modo == TCONTROLLI::Attrito) {
+        asse(0.001, 9000);
+    } else {
+        asse(2000, 15000, 0.65);
+        for (int lato : {1, 2})
+            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, lato, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
+    }
+    TFORMCONTROLLI form(programma, servizi, *scheda, k.modo);
+    std::optional<std::tuple<int, double, double>> salvato;
+    form.controlli().salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; };
+    RigaMessaggi messaggi(clk, form.findChild<QLabel*>(riga));
+    // Both motors in the adhesion and friction controls, the left one in the others.
+    const int motoriAttesi = k.modo == TCONTROLLI::Aderenza || k.modo == TCONTROLLI::Attrito ? 0x05 : 0x01;
+    qint64 guasto = -1;
+    std::function<void()> momento = [&] {
+        if ((board1.uscite() & motoriAttesi) != motoriAttesi) {
+            clk.scheduleIn(5, momento);
+            return;
+        }
+        guasto = clk.nowMs();
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = k.risposte;
+        board1.setFault('I', f);
+    };
+    clk.scheduleIn(5, momento);
+    premi(form, Qt::Key_F3);   // returns when the control ends
+
+    ASSERT_GE(guasto, 0) << messaggi.testi().join(" | ").toStdString();
+    const TCONTROLLI::Esito& e = form.controlli().esito;
+    EXPECT_EQ(e.lettureperse, k.perse);
+    const QString tracce = log("error.log");
+    for (int n = 1; n <= k.perse; ++n)
+        EXPECT_TRUE(tracce.contains(QString("Verifica stato rullo non riuscito : %1\r\n").arg(n))) << n;
+    EXPECT_FALSE(tracce.contains(QString("Verifica stato rullo non riuscito : %1\r\n").arg(k.perse + 1)));
+    const QStringList visti = messaggi.testi();
+    const std::optional<qint64> fermata = fermataDopo(guasto);
+    ASSERT_TRUE(fermata.has_value());
+    EXPECT_FALSE(avvioDopo(*fermata));
+    EXPECT_EQ(motori(), 0);
+    EXPECT_FALSE(form.controlli().INIZIOPROVA);
+    EXPECT_EQ(form.findChild<QLabel*>(riga)->text(), "Premere START per iniziare");
+    if (k.interrotta) {
+        // The motors' stop goes out as the last lost read is given up (each one after three
+        // sends and a last wait, 500 ms each), before the message.
+        const qint64 interrotta = messaggi.quando("ATTENZIONE CONNESSIONE INTERROTTA");
+        ASSERT_GE(interrotta, 0) << visti.join(" | ").toStdString();
+        qint64 primaPersa = -1;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            if (primaPersa < 0 && r.letter == 'I' && r.address == 1 && r.atMs >= guasto)
+                primaPersa = r.atMs;
+        ASSERT_GE(primaPersa, 0);
+        EXPECT_GE(*fermata - primaPersa, k.perse * 4 * 500);
+        EXPECT_LE(*fermata - primaPersa, k.perse * (4 * 500 + 300));
+        EXPECT_LE(*fermata, interrotta);
+        EXPECT_GE(messaggi.quando("PROVA TERMINATA") - interrotta, 1950);
+        EXPECT_FALSE(e.completata);
+        EXPECT_FALSE(salvato.has_value());
+        EXPECT_TRUE(log("COEFFADERENZA.log").isEmpty());
+        return;
+    }
+    EXPECT_FALSE(visti.contains("ATTENZIONE CONNESSIONE INTERROTTA")) << visti.join(" | ").toStdString();
+    ASSERT_TRUE(e.completata) << visti.join(" | ").toStdString();
+    EXPECT_TRUE(visti.contains("PROVA TERMINATA"));
+    const auto aspetto = [&form](const char* nome) { return form.findChild<QLabel*>(nome)->styleSheet(); };
+    if (k.modo == TCONTROLLI::Attrito) {
+        // The bench's own drag, within 500 N: both sides in the pass look.
+        EXPECT_TRUE(aspetto("FORZASXATTRITO").contains("rgb(0,174,0)"));
+        EXPECT_TRUE(aspetto("FORZADXATTRITO").contains("rgb(0,174,0)"));
+        EXPECT_EQ(form.findChild<QLabel*>("FORZASXATTRITO")->text(), QString::number(e.forzaSX));
+        // The motors ran their 7 s: the stop is the control's own end.
+        EXPECT_GE(*fermata - guasto, 6900);
+    } else {
+        EXPECT_TRUE(visti.contains("RAGGIUNTO SLITTAMENTO SX") || visti.contains("RAGGIUNTO SLITTAMENTO DX"))
+            << visti.join(" | ").toStdString();
+        ASSERT_TRUE(salvato.has_value());
+        EXPECT_EQ(form.findChild<QLabel*>("LBCOEFFICIENTESX")->text().toDouble(), std::get<1>(*salvato));
+        EXPECT_TRUE(log("COEFFADERENZA.log").trimmed().endsWith(rigaCoeffAderenza(e.coeffSX, e.coeffDX)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Righe, LettureControlli,
+    ::testing::Values(LetturePerse{"aderenza_una_risposta", TCONTROLLI::Aderenza, 1, 0, false},
+                      LetturePerse{"aderenza_una_lettura", TCONTROLLI::Aderenza, 3, 1, false},
+                      LetturePerse{"aderenza_due_letture", TCONTROLLI::Aderenza, 6, 2, false},
+                      LetturePerse{"aderenza_tre_letture", TCONTROLLI::Aderenza, 9, 3, true},
+                      LetturePerse{"attrito_una_risposta", TCONTROLLI::Attrito, 1, 0, false},
+                      LetturePerse{"attrito_una_lettura", TCONTROLLI::Attrito, 3, 1, false},
+                      LetturePerse{"attrito_due_letture", TCONTROLLI::Attrito, 6, 2, false},
+                      LetturePerse{"attrito_tre_letture", TCONTROLLI::Attrito, 9, 3, true},
+                      LetturePerse{"motore_riduttore_una_lettura", TCONTROLLI::MotoreRiduttore, 3, 1, true},
+                      LetturePerse{"r2_una_lettura", TCONTROLLI::CoefficienteR2, 3, 1, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // A bench that does not answer its version requests: "PROVAFRENI NON CONNESSO" for 2 s,
 // then the prompt again; no "PROVA TERMINATA" in between, no motor command.
@@ -284,6 +404,45 @@ TEST_F(FormDiagnosi, LeRigheDiStatoSeguonoLAttivazione)
     EXPECT_EQ(visto3, (QStringList{"Connessione in corso...", "Pedalometro non connesso", "Azzeramento in corso...", ""}));
     EXPECT_EQ(visto2.value(visto2.size() - 2), "Connessione in corso...");
     EXPECT_TRUE(visto2.last().startsWith("Scheda centrale: ")) << visto2.last().toStdString();
+}
+
+// The weight page of a bench with a scale per side reads "PESO" until a side button is
+// pressed; from then on both pages' titles name the side read, whichever page's button
+// chose it.
+TEST_F(FormDiagnosi, IlTitoloDelPesoNominaIlLatoScelto)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    autoSuiRulli();
+    TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+    const auto titolo = [&form](const char* nome) { return form.findChild<QLabel*>(nome)->text(); };
+    QStringList visto;
+    // A key that comes during a reading cycle acts when the cycle ends, and a page is
+    // entered once its inputs are switched: each title is looked at a second later.
+    clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F8); });   // the weight page
+    clk.scheduleIn(4000, [&] {
+        visto << titolo("titoloLabel");
+        premi(form, Qt::Key_F7);   // the right side
+    });
+    clk.scheduleIn(5000, [&] {
+        visto << titolo("titoloLabel");
+        premi(form, Qt::Key_F5);   // the brake page
+    });
+    clk.scheduleIn(6000, [&] {
+        visto << titolo("titoloLabelFreno");
+        premi(form, Qt::Key_F6);   // the left side
+    });
+    clk.scheduleIn(7000, [&] {
+        visto << titolo("titoloLabelFreno");
+        premi(form, Qt::Key_F4);   // back to the weight page
+    });
+    clk.scheduleIn(8000, [&] {
+        visto << titolo("titoloLabel");
+        form.close();
+    });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(visto, (QStringList{"PESO", "PESO DESTRO", "FRENO DESTRO", "FRENO SINISTRO", "PESO SINISTRO"}));
 }
 
 // F11 toggles the double speed on every page, the menu's included (where it does not open

@@ -383,10 +383,62 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
     platform::DialogScript dialoghi;
     form.EDVECCHIOIND->setText(QStringLiteral("2"));
     form.EDNUOVOIND->setText(QStringLiteral("5"));
+    const qsizetype prima = boards.requests().size();
     form.BTNINVIAINDIRIZZO->click();
+    // No question first: "c" and the character of the new address + 128, to the old address.
     EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
+    ASSERT_EQ(boards.requests().size(), prima + 1);
+    QByteArray indirizzo("c");
+    indirizzo.append(static_cast<char>(133));
+    EXPECT_EQ(boards.requests().last().address, 2);
+    EXPECT_EQ(boards.requests().last().comando, indirizzo);
     EXPECT_EQ(boards.address(2), 5);
     EXPECT_EQ(log("error.log"), errori);
+}
+
+// A box of the plate-board panel that holds no whole number (left empty, a word, a
+// number with a unit) is refused as its conversion refuses it: the conversion's message,
+// and nothing goes to any board (no reference of 0 N written, no address given to board 0).
+TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    form.EDINDVUVIVED->setValue(1);
+    struct Caso {
+        QPushButton* pulsante;
+        QLineEdit* casella;
+        const char* testo;
+    };
+    const Caso casi[] = {
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, ""},
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, "500kg"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, "abc"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, "  "},
+        {form.BTNINVIAINDIRIZZO, form.EDVECCHIOIND, ""},
+        {form.BTNINVIAINDIRIZZO, form.EDNUOVOIND, ""},
+        {form.BTNINVIAINDIRIZZO, form.EDNUOVOIND, "5 "},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.casella->objectName().toStdString() + " \"" + k.testo + "\"");
+        // The other boxes hold good values.
+        form.EDSCRIVIPESO->setText(QStringLiteral("500"));
+        form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
+        form.EDVECCHIOIND->setText(QStringLiteral("2"));
+        form.EDNUOVOIND->setText(QStringLiteral("5"));
+        k.casella->setText(QString::fromLatin1(k.testo));
+        ASSERT_TRUE(k.pulsante->isEnabled());
+        platform::DialogScript dialoghi;
+        const qsizetype prima = boards.requests().size();
+        k.pulsante->click();
+        EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("'%1' is not a valid integer value").arg(k.testo)});
+        EXPECT_EQ(boards.requests().size(), prima);
+    }
+    EXPECT_EQ(boards.address(2), 2);
 }
 
 // The plate-board panel's commands pressed while the plate reading's request waits for
@@ -524,7 +576,8 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 }
 
 // The calibration form decides and stores the resolution by the one rule of every form
-// and run that reads the bench board's version (the table of cases they share).
+// and run that reads the bench board's version (the table of cases they share), and a
+// "TRU rev5" board of any model as well.
 TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
 {
     for (const CasoNumeroBit& k : kCasiNumeroBit) {
@@ -538,9 +591,11 @@ TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
         c->NUMEROBIT = k.prima;
         TFORMTARATURAPIASTRE form(p, s);
         form.FormActivate();
-        EXPECT_EQ(c->NUMEROBIT, k.atteso);
+        const int atteso = k.attesoTaratura ? k.attesoTaratura : k.atteso;
+        const char* scritta = k.attesoTaratura ? k.scrittaTaratura : k.scritta;
+        EXPECT_EQ(c->NUMEROBIT, atteso);
         EXPECT_EQ(s.scritture.filter(QStringLiteral("NUMEROBIT")),
-                  k.scritta ? QStringList{QString::fromLatin1(k.scritta)} : QStringList{});
+                  scritta ? QStringList{QString::fromLatin1(scritta)} : QStringList{});
     }
 }
 
@@ -633,6 +688,34 @@ TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
     EXPECT_EQ(verdi(), QList<int>{6});
     EXPECT_EQ(form.LABEL_CANALE[6]->text(), "F.3");
     EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
+}
+
+// The drawing shows the left and right plates of a bench with more than three plates, the
+// centre ones with six; a smaller bench has no plate drawn.
+TEST(FormTaraturaPiattaforma, ThePlatesDrawnFollowThePlateCount)
+{
+    struct Caso {
+        int piastre;
+        QList<int> disegnate;
+    };
+    const Caso casi[] = {{2, {}}, {3, {}}, {4, {1, 2, 3, 4}}, {6, {1, 2, 3, 4, 5, 6}}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.piastre);
+        TPROGRAMMA p;
+        p.TIPOPFR = 0;
+        p.TIPOSCHEDA = 1;
+        p.NUMPIASTRETOT = c.piastre;
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("piattaformapiastre"));
+        ServiziProva s;
+        TFORMTARATURAPIASTRE form(p, s);
+        form.FormActivate();
+        QList<int> disegnate;
+        for (int q = 1; q <= 6; ++q)
+            if (!form.pannelloPiastra[static_cast<std::size_t>(q)]->isHidden())
+                disegnate << q;
+        EXPECT_FALSE(form.PIATTAFORMA->isHidden());
+        EXPECT_EQ(disegnate, c.disegnate);
+    }
 }
 
 // F2 turns the platform to the brake channel on a plate bench; on a bench of another

@@ -301,15 +301,15 @@ TEST_F(Taratura, ConverterResolutionFromTheVersion)
         EXPECT_EQ(salvato, k.salvato ? k.atteso : 0);
     }
     // A "TRU rev5" board of a model with 65536 steps: stored also when the client had it;
-    // of another model: the resolution its parameters gave, nothing stored.
-    for (const auto& [modello, prima, salvare] :
-         {std::tuple<const char*, int, int>{"K3358", 65536, 65536}, {"K2340 LD", 4096, 0}}) {
+    // of another model: 16384, stored, whatever its parameters gave.
+    for (const auto& [modello, prima, atteso] :
+         {std::tuple<const char*, int, int>{"K3358", 65536, 65536}, {"K2340 LD", 4096, 16384}}) {
         c->NUMEROBIT = prima;
         board1.config().versione = QStringLiteral("TRU rev5 1.0");
         int salvato = 0;
         versioneERisoluzione(*c, "1", modello, [&](int n) { salvato = n; });
-        EXPECT_EQ(c->NUMEROBIT, prima) << modello;
-        EXPECT_EQ(salvato, salvare) << modello;
+        EXPECT_EQ(c->NUMEROBIT, atteso) << modello;
+        EXPECT_EQ(salvato, atteso) << modello;
     }
     board1.setFault('V', BoardFault::silence());
     c->NUMEROBIT = 4096;

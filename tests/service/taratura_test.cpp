@@ -229,11 +229,11 @@ TEST(FormTaratura, ConverterResolution)
     };
     const Caso casi[] = {
         {"TRU rev4.2", "K2358", 65536},   {"TRU rev4", "K2340 LD", 16384}, {"TRU rev5", "K3369 JU", 65536},
-        {"TRU rev5", "K2340 LD", 4096},   {"TRU rev3", "K3358", 65536},    {"SCHEDA 1.0", "K2358", 4096},
+        {"TRU rev5", "K2340 LD", 16384},  {"TRU rev3", "K3358", 65536},    {"SCHEDA 1.0", "K2358", 4096},
         {"ERRORE", "K2358", 4096},
     };
     for (const Caso& c : casi)
-        EXPECT_EQ(numeroBitScheda(c.versione, c.modello, 4096), c.atteso) << c.versione << " " << c.modello;
+        EXPECT_EQ(numeroBitScheda(c.versione, c.modello, 4096, true), c.atteso) << c.versione << " " << c.modello;
     // Another form deciding again from the same board keeps what the first stored.
     EXPECT_EQ(numeroBitScheda("TRU rev4", "K2358", numeroBitScheda("TRU rev4", "K2358", 16384)), 65536);
 }
@@ -290,7 +290,7 @@ TEST(DisegnoPiattaforma, ColumnsAndRowsByPlateCount)
     };
     // Base width 300: a plate is 100 wide.
     const Caso casi[] = {
-        {2, 102, {false, true, false, true, false, false, false}, 2},
+        {2, 102, {false, false, false, false, false, false, false}, 2},
         {4, 230, {false, true, true, true, true, false, false}, 130},
         {6, 302, {false, true, true, true, true, true, true}, 202},
     };

@@ -3,7 +3,8 @@
 // and run that reads the version (the calibration, controls and roller diagnostics forms,
 // the Serbian and UK roller runs): the same board and model must leave the same NUMEROBIT
 // in the board client and in the parameter store whichever of them ran, or each would
-// overwrite what the other stored.
+// overwrite what the other stored. The calibration form alone also decides a "TRU rev5"
+// board of any model (its own columns below, where they differ).
 
 struct CasoNumeroBit {
     const char* versione;   // the bench board's version reply
@@ -12,15 +13,18 @@ struct CasoNumeroBit {
     int prima;              // the client's NUMEROBIT before
     int atteso;             // ... and after
     const char* scritta;    // the parameter-store entry written, or nullptr
+    int attesoTaratura = 0;                  // the calibration form's NUMEROBIT after (0: atteso)
+    const char* scrittaTaratura = nullptr;   // ... and its entry written, where attesoTaratura is set
 };
 
 inline constexpr CasoNumeroBit kCasiNumeroBit[] = {
     // Every model but four: 16384 on "TRU rev3" and "TRU rev4" (the first 8 characters, as
-    // written); "TRU rev5" and other boards keep the parameters' resolution.
+    // written); "TRU rev5" and other boards keep the parameters' resolution, but the
+    // calibration form gives a "TRU rev5" board 16384 too.
     {"TRU rev3 2.1", "K2340 LD", "AUTO", 4096, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
     {"TRU rev4", "K2340 LD", "AUTO", 4096, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
     {"TRU rev41", "K2340 LD", "AUTO", 4096, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
-    {"TRU rev5 1.0", "K2340 LD", "AUTO", 4096, 4096, nullptr},
+    {"TRU rev5 1.0", "K2340 LD", "AUTO", 4096, 4096, nullptr, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
     {"TRU rev2", "K2340 LD", "AUTO", 4096, 4096, nullptr},
     {"tru rev3", "K2340 LD", "AUTO", 4096, 4096, nullptr},
     {"SCHEDA 1.0", "K2340 LD", "AUTO", 4096, 4096, nullptr},

@@ -30,6 +30,7 @@ TEST(Elenchi, PendingBookingsOfBothFolders)
     // The same booking in the motorcycle folder is listed once, as the car folder has it.
     testutil::writeFile(moto + "/B0000002.AC2", prenotazione("ALTRA", "LEGGERO", "L3e"));
     testutil::writeFile(moto + "/B0000004.AC2", prenotazione("MOTO4", "LEGGERO", "L1e", "APRILIA", "RS"));
+    testutil::writeFile(moto + "/B0000003.AC2", prenotazione("ALTRA3", "LEGGERO", "L3e"));
 
     const QList<RIGAPRENOTAZIONE> righe = ELENCO_PRENOTAZIONI(auto_, moto, 200);
     QStringList visto;
@@ -40,6 +41,13 @@ TEST(Elenchi, PendingBookingsOfBothFolders)
                                   "M|MOTO4|B0000004|APRILIA RS"}));
     EXPECT_EQ(righe.at(2).FILE, auto_ + "/B0000002.ac2");
     EXPECT_EQ(ELENCO_PRENOTAZIONI(auto_, {}, 100).size(), 1);
+
+    // A motorcycle booking listed from the car folder loads the vehicle the row shows, not
+    // the motorcycle folder's file of the same number.
+    VEICOLO v;
+    const VERIFICAPRENOTAZIONE pulita = [](const VEICOLO&, const QString&, QString&) { return true; };
+    EXPECT_TRUE(CARICA_PRENOTAZIONE(righe.at(3), 200, pulita, v).accettata);
+    EXPECT_EQ(v.TARGA, "MO123");
 }
 
 TEST(Elenchi, LoadingAChosenBooking)

@@ -16,13 +16,16 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +61,23 @@ std::vector<CellInfo> frenataVeicolo(int picco = 2000, int n = 400)
         c.a[3] = static_cast<int16_t>(f * 4 / 10);
     }
     return v;
+}
+
+// Holds the process's address space a little above what it uses, so that a large request
+// is refused by the system (for a child process: the limit is the process's own). Ends the
+// process with 2 when the limit cannot be set.
+void limitaMemoriaAlPocoOltreLUso()
+{
+    long pagine = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pagine) != 1)
+            pagine = 0;
+        std::fclose(f);
+    }
+    const rlim_t usato = static_cast<rlim_t>(pagine) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit limite{usato + (256u << 20), usato + (256u << 20)};
+    if (pagine <= 0 || setrlimit(RLIMIT_AS, &limite) != 0)
+        std::_Exit(2);
 }
 
 class Motore : public ::testing::Test {
@@ -255,16 +275,7 @@ TEST_F(Motore, AnInDataCountThatCannotBeStoredNamesTheElementsAskedFor)
     // A count whose storage the system refuses: the process's address space is held a
     // little above what it uses, in a child process (the limit is the process's own).
     const auto conLimite = [&] {
-        long pagine = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pagine) != 1)
-                pagine = 0;
-            std::fclose(f);
-        }
-        const rlim_t usato = static_cast<rlim_t>(pagine) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-        rlimit limite{usato + (256u << 20), usato + (256u << 20)};
-        if (pagine <= 0 || setrlimit(RLIMIT_AS, &limite) != 0)
-            std::_Exit(2);
+        limitaMemoriaAlPocoOltreLUso();
         MessageCapture inFiglio;
         _SetInDataNumber_PstrFreniKvr(e, 100000000);  // 2.4 GB of samples
         const auto testi = inFiglio.texts();
@@ -701,6 +712,177 @@ TEST_F(Motore, SingleAxleTwinDropsAWeakBrakingAndKeepsTheOtherAxleAtMinusOne)
     // Only weak brakings: none accepted before the data ends.
     const auto w = frenataAsse({{800, 40}, {700, 40}});
     EXPECT_EQ(_FrenataByUserDataMonoAsse_PstrFreniKvr(e, &s, 1, w.data(), static_cast<int>(w.size()), nullptr), 0);
+}
+
+// An export that must grow the in-data and cannot: the framework's box naming the elements
+// asked for (the count and the store's spare one), and the export goes on in the storage
+// the in-data had: as many of the given samples as it holds are stored (the 400 an earlier
+// count left room for, or none on a new engine), the analysis runs on them as on a call
+// with that many, the file's read returns them. The count of the largest int is refused
+// before any memory is asked for; a count the system refuses runs in a child process.
+TEST_F(Motore, AnInDataThatCannotGrowShowsTheBoxAndTheExportGoesOnInTheStorageItHad)
+{
+    enum class Esporta { Servizio, Stazionamento, MonoAsse, LetturaFile };
+    struct Caso {
+        const char* nome;
+        Esporta esporta;
+        int spazio;      // the samples the in-data had room for
+        int risultato;   // the export's result
+    };
+    const Caso casi[] = {
+        {"service brake, room for 400", Esporta::Servizio, 400, 1},
+        {"service brake, new engine", Esporta::Servizio, 0, 0},
+        {"parking brake, room for 400", Esporta::Stazionamento, 400, 1},
+        {"parking brake, new engine", Esporta::Stazionamento, 0, 0},
+        {"single axle, room for 400", Esporta::MonoAsse, 400, 1},
+        {"single axle, new engine", Esporta::MonoAsse, 0, 0},
+        {"sample file, room for 400", Esporta::LetturaFile, 400, 400},
+        {"sample file, new engine", Esporta::LetturaFile, 0, 0},
+    };
+    const auto veicolo = frenataVeicolo(2000, 400);
+    const auto asse = frenataAsse({{2400, 300}}, 400);
+    // Sample files of the given count whose first 400 samples are the vehicle's braking;
+    // the rest is a hole in the file, taking no room on the disk.
+    QDir(cartella.path()).mkdir("Logs");
+    const auto scriviFile = [&](int numero, int count) {
+        QFile f(cartella.file(QString("Logs/%1.pnf").arg(numero)));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const uint32_t m = static_cast<uint32_t>(count);
+        f.write(reinterpret_cast<const char*>(&m), 4);
+        f.write(reinterpret_cast<const char*>(veicolo.data()), static_cast<qint64>(24 * veicolo.size()));
+        return f.resize(4 + 24 * static_cast<qint64>(count));
+    };
+    const auto numeroFile = [](int count) { return count == INT_MAX ? 31235958 : 31235959; };
+
+    // What differs from the expected, empty when all holds.
+    const auto verifica = [&](const Caso& c, int count) {
+        std::string errori;
+        VuvivedDll* m = nullptr;
+        VuvivedDll* rif = nullptr;  // the same export given as many samples as there is room for
+        _Allocate_PstrFreniKvr(&m);
+        _Allocate_PstrFreniKvr(&rif);
+        if (c.spazio > 0)
+            _SetInDataNumber_PstrFreniKvr(m, c.spazio);
+        const auto& v = c.esporta == Esporta::MonoAsse ? asse : veicolo;
+        auto s = predefinite();
+        int atteso = c.spazio;
+        switch (c.esporta) {
+        case Esporta::Servizio: atteso = _FrenataByUserData_PstrFreniKvr(rif, &s, v.data(), c.spazio, nullptr); break;
+        case Esporta::Stazionamento:
+            atteso = _FrenataByUserDataStazionamento_PstrFreniKvr(rif, &s, v.data(), c.spazio, nullptr);
+            break;
+        case Esporta::MonoAsse:
+            atteso = _FrenataByUserDataMonoAsse_PstrFreniKvr(rif, &s, 1, v.data(), c.spazio, nullptr);
+            break;
+        case Esporta::LetturaFile: break;
+        }
+        MessageCapture box;
+        int out = -1;
+        int risultato = -1;
+        switch (c.esporta) {
+        case Esporta::Servizio: risultato = _FrenataByUserData_PstrFreniKvr(m, &s, v.data(), count, &out); break;
+        case Esporta::Stazionamento:
+            risultato = _FrenataByUserDataStazionamento_PstrFreniKvr(m, &s, v.data(), count, &out);
+            break;
+        case Esporta::MonoAsse:
+            risultato = _FrenataByUserDataMonoAsse_PstrFreniKvr(m, &s, 1, v.data(), count, &out);
+            break;
+        case Esporta::LetturaFile: risultato = _ReadFrenataInData_PstrFreniKvr(m, numeroFile(count), &out); break;
+        }
+        const std::string testo = "CArray<Tipo>::AllocSpace() fallito (richiesti " +
+                                  std::to_string(std::min<long long>(count + 1LL, INT_MAX)) + " elementi)";
+        if (box.texts() != std::vector<std::string>{testo})
+            errori += " boxes: " + std::to_string(box.texts().size());
+        if (risultato != c.risultato || out != c.risultato || atteso != c.risultato)
+            errori += " result " + std::to_string(risultato) + " (out " + std::to_string(out) + ", with room only " +
+                      std::to_string(atteso) + ")";
+        // The in-data holds the samples there was room for, and no more.
+        int a[4] = {-7, -7, -7, -7};
+        int p[4] = {-7, -7, -7, -7};
+        if (c.spazio > 0) {
+            const CellInfo& ultimo = v[static_cast<size_t>(c.spazio - 1)];
+            _GetFrenataData_PstrFreniKvr(m, c.spazio - 1, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+            if (a[0] != ultimo.a[0] || a[3] != ultimo.a[3] || p[0] != ultimo.p[0] || p[3] != ultimo.p[3])
+                errori += " last sample not the given one";
+            a[0] = p[0] = -7;
+        }
+        _GetFrenataData_PstrFreniKvr(m, c.spazio, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        if (a[0] != -7 || p[0] != -7)
+            errori += " a sample beyond the room";
+        if (c.esporta != Esporta::LetturaFile) {
+            if (std::memcmp(_GetFrenataRes_PstrFreniKvr(m, nullptr), _GetFrenataRes_PstrFreniKvr(rif, nullptr),
+                            sizeof(FrenataRes)) != 0)
+                errori += " results differ";
+            if (_GetNData_PstrFreniKvr(m, nullptr) != _GetNData_PstrFreniKvr(rif, nullptr))
+                errori += " recorded data differ";
+        }
+        _Delete_PstrFreniKvr(&m);
+        _Delete_PstrFreniKvr(&rif);
+        return errori;
+    };
+
+    ASSERT_TRUE(scriviFile(numeroFile(INT_MAX), INT_MAX));
+    for (const Caso& c : casi)
+        EXPECT_EQ(verifica(c, INT_MAX), "") << c.nome;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
+#endif
+#endif
+    ASSERT_TRUE(scriviFile(numeroFile(100000000), 100000000));  // 2.4 GB of samples
+    for (const Caso& c : casi) {
+        const auto conLimite = [&] {
+            limitaMemoriaAlPocoOltreLUso();
+            const std::string errori = verifica(c, 100000000);
+            std::fputs(errori.c_str(), stderr);
+            std::_Exit(errori.empty() ? 0 : 1);
+        };
+        EXPECT_EXIT(conLimite(), ::testing::ExitedWithCode(0), "") << c.nome;
+    }
+}
+
+// A negative count given to the in-data leaves it as it was, without a box: the count
+// stays, its samples keep their values, and an analysis of supplied samples given such a
+// count analyses nothing (a count below zero would index outside the storage).
+TEST_F(Motore, ANegativeInDataCountLeavesTheInDataAsItWas)
+{
+    const auto veicolo = frenataVeicolo(2000, 400);
+    const auto s = predefinite();
+    struct Caso {
+        const char* nome;
+        std::function<int()> esporta;  // the export's result (0 for the count)
+    };
+    const Caso casi[] = {
+        {"count -1", [&] { _SetInDataNumber_PstrFreniKvr(e, -1); return 0; }},
+        {"count of the smallest int", [&] { _SetInDataNumber_PstrFreniKvr(e, INT_MIN); return 0; }},
+        {"service brake, -1 samples",
+         [&] { return _FrenataByUserData_PstrFreniKvr(e, &s, veicolo.data(), -1, nullptr); }},
+        {"parking brake, -24 samples",
+         [&] { return _FrenataByUserDataStazionamento_PstrFreniKvr(e, &s, veicolo.data(), -24, nullptr); }},
+        {"single axle, the smallest int",
+         [&] { return _FrenataByUserDataMonoAsse_PstrFreniKvr(e, &s, 1, veicolo.data(), INT_MIN, nullptr); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        inData(veicolo);
+        MessageCapture box;
+        EXPECT_EQ(c.esporta(), 0);
+        EXPECT_EQ(box.texts(), std::vector<std::string>{});
+        int a[4] = {-7, -7, -7, -7};
+        int p[4] = {-7, -7, -7, -7};
+        _GetFrenataData_PstrFreniKvr(e, 399, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(p[0], veicolo[399].p[0]);
+        EXPECT_EQ(p[3], veicolo[399].p[3]);
+        a[0] = p[0] = -7;
+        _GetFrenataData_PstrFreniKvr(e, 400, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(p[0], -7);  // no sample beyond the 400
+        _GetFrenataData_PstrFreniKvr(e, 75, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+        EXPECT_EQ(a[0], veicolo[75].a[0]);
+    }
 }
 
 // ---- analysis by user method ----

@@ -272,7 +272,7 @@ int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t l
             ReadControls();
             if (!ImportRtf())
                 CObj::ShowError(CString("Impossibile aprire o convertire il file specificato!"), CString("ERRORE"));
-            FillList();
+            ShowControls();
         }
         break;
     case IdBrowse: {
@@ -367,17 +367,9 @@ void ContextHelpManagerDialog::AddDokpPrefix(int i)
         return;
     m_bDokpUsed = true;
     const CString& s = m_texts[i];
-    const dokp::HelpText h = editorParts(s);
-    if (h.document)
+    if (editorParts(s).document)
         return;
-    // The prefix goes behind the audio line, where the help looks for it: put in front of
-    // the whole text it would hide the audio line, which would then be neither played nor
-    // seen by the editor, and show up as text in the popup.
-    const CString prefix("&Dokp,%d,%d;", std::atoi(m_ctl.width.c_str()), std::atoi(m_ctl.height.c_str()));
-    if (h.audio)
-        m_texts[i] = audioLine(m_ids[i]) + prefix + CString(s.Ptr(h.bodyStart));
-    else
-        m_texts[i] = prefix + s;
+    m_texts[i] = CString("&Dokp,%d,%d;", std::atoi(m_ctl.width.c_str()), std::atoi(m_ctl.height.c_str())) + s;
 }
 
 void ContextHelpManagerDialog::RemoveDokpPrefix(int i)
@@ -391,13 +383,12 @@ void ContextHelpManagerDialog::RemoveDokpPrefix(int i)
     const dokp::HelpText h = editorParts(s);
     if (!h.document)
         return;
-    // The body starts where the help itself starts it (one character behind the numbers),
-    // not behind the first ';' after the keyword: a prefix without its ';' would otherwise
-    // take the body's first part, or all of it, away with it.
     CString text;
     if (h.audio)
         text = audioLine(m_ids[i]);
-    text += CString(s.Ptr(h.bodyStart));
+    const int semicolon = s.Find(';', audioLineEnd(s));
+    if (semicolon >= 0)
+        text += CString(s.Ptr(semicolon + 1));
     m_texts[i] = text;
 }
 

@@ -124,6 +124,10 @@ inline float getFloat(const unsigned char* p)
     return f;
 }
 
+// The longest length of a page, either way, in 0.1 mm (10 m): the page settings take no
+// longer one, and the document's file holds none.
+constexpr int MaxPageLength = 100000;
+
 // A coordinate computed in floating point, truncated towards zero and kept within
 // +-1e9 (a figure or zoom from a file can be anything); NaN gives 0.
 inline int toCoord(long double v)
@@ -196,8 +200,6 @@ struct pagegeometry {
         nBodyTop = nTopMargin;
         nBodyBottom = nHeight - nBottomMargin;
     }
-    // True when the geometry leaves a body and a text area to lay out in.
-    bool HasBody() const { return nBodyBottom > nBodyTop && nTextRight > nTextLeft && nWidth > 0 && nHeight > 0; }
     bool operator==(const pagegeometry&) const = default;
 };
 

@@ -11,16 +11,25 @@
 #include <charconv>
 #include <new>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+// The part of an edit's text that a dialog reads a number from: its first 39 characters.
+std::string dokp::itemNumberText(const char* text)
+{
+    return text ? std::string(text, ::strnlen(text, 39)) : std::string();
+}
 
 // Centimetres typed in an edit, as 0.1 mm. Two guards mend wrong results of reading the
 // text with strtod: a decimal comma, as an Italian operator writes it, would stop the
-// number there ("2,5" silently read as 2 cm), so it is read as a point; a value beyond
-// 10^9 tenths (or not a number) would overflow the int page fields, so it reads as 0 like
-// an edit without a number.
+// number there ("2,5" silently read as 2 cm), so it is read as a point; a length beyond
+// 10 m either way (or not a number) reads as 0 like an edit without a number: the
+// document's file holds lengths of up to 10 m, so a page saved with a longer one could not
+// be loaded back, and lengths of tens of kilometres overflow the int sums of a page's
+// lengths that the layout makes.
 int dokp::cmToTenths(const char* text)
 {
-    std::string s = text ? text : "";
+    std::string s = dokp::itemNumberText(text);
     for (char& c : s)
         if (c == ',')
             c = '.';
@@ -35,7 +44,7 @@ int dokp::cmToTenths(const char* text)
         return 0;
     // Extended precision, so that "29.7" gives 2969 as the product lies just below 2970.
     const long double t = static_cast<long double>(v) * 100;
-    if (t > 1e9 || t < -1e9)
+    if (t > dokp::MaxPageLength || t < -dokp::MaxPageLength)
         return 0;
     return static_cast<int>(t);
 }
@@ -58,8 +67,6 @@ const char* const DokpEditPageSettingsDlgkvr::Formats[7] = {
     "A6 Verticale (10.5 x 14.8 cm)",
     "A6 Orizzontale (14.8 x 10.5 cm)",
 };
-const char* const DokpEditPageSettingsDlgkvr::NoTextArea =
-    "Le dimensioni e i margini indicati non lasciano spazio al testo della pagina!";
 const char* const DokpEditPageSettingsDlgkvr::LogoKinds[3] = {"Img piè pagina a colori", "Stilizzato toni di grigio",
                                                              "Stilizzato B/N"};
 
@@ -242,8 +249,8 @@ int DokpEditPageSettingsDlgkvr::WndProc(unsigned msg, uintptr_t wParam, intptr_t
         }
     } else if (code == BN_CLICKED && id == IDOK) {
         ReadEdits();
-        if (OnOk())
-            End(1);
+        OnOk();
+        End(1);
     } else if (code == BN_CLICKED && id == IDCANCEL) {
         OnCancel();
         End(0);
@@ -346,31 +353,28 @@ void DokpEditPageSettingsDlgkvr::OnSelChange(int id, int s)
     }
 }
 
-bool DokpEditPageSettingsDlgkvr::OnOk()
+void DokpEditPageSettingsDlgkvr::OnOk()
 {
     m_bChanged = 0;
-    const pagegeometry before = m_doc->GetPage();
-    pagegeometry g = before;
+    ApplyValues();
+}
+
+void DokpEditPageSettingsDlgkvr::ApplyValues()
+{
+    pagegeometry& g = m_doc->m_page;
     int32_t* fields[] = {&g.nWidth, &g.nHeight, &g.nLeftMargin, &g.nRightMargin, &g.nTopMargin, &g.nBottomMargin,
                          &g.nGutter};
-    for (int i = 0; i < 7; ++i)
-        *fields[i] = dokp::cmToTenths(m_edits[i].c_str());
-    g.Update();
-    // A page whose margins leave no text area (or no page at all) is refused with a
-    // message, and the dialog stays open with the values as typed, to be mended or
-    // cancelled. The document never holds such a page (drawing, printing and the page
-    // view divide by its sizes); taking OK without taking the values would report a
-    // confirmation that changed nothing.
-    if (!g.HasBody()) {
-        CObj::ShowError(CString(NoTextArea));
-        return false;
+    bool changed = false;
+    for (int i = 0; i < 7; ++i) {
+        const int v = dokp::cmToTenths(m_edits[i].c_str());
+        changed = changed || v != *fields[i];
+        *fields[i] = v;
+        g.Update();
     }
-    if (!(g == before) && m_doc->SetPageGeometry(g))
-        m_bChanged = 1;
     m_doc->m_nHeaderHeight = dokp::cmToTenths(m_edits[7].c_str());
     m_doc->m_nFooterHeight = dokp::cmToTenths(m_edits[8].c_str());
     m_doc->m_bMirrorMargins = m_bMirror ? 1 : 0;
-    return true;
+    m_bChanged = changed ? 1 : 0;
 }
 
 // ---- print ----
@@ -440,7 +444,7 @@ void DokpStampaDocDialog::ReadValues()
         m_bRange = 1;
     m_bIndex = m_ctl.index ? 1 : 0;
     m_bCollate = m_ctl.collate ? 1 : 0;
-    m_nCopies = std::atoi(m_ctl.copies.c_str());
+    m_nCopies = static_cast<int>(std::atol(dokp::itemNumberText(m_ctl.copies.c_str()).c_str()));
     m_printerName = m_nSelected >= 0 && m_nSelected < static_cast<int>(m_printers.size())
                         ? m_printers[static_cast<size_t>(m_nSelected)].c_str()
                         : nullptr;

@@ -16,8 +16,11 @@
 #include <vector>
 
 namespace dokp {
+// The part of an edit's text that a dialog reads a number from: its first 39 characters.
+std::string itemNumberText(const char* text);
 // Centimetres as typed (a point or a comma as decimal separator) to 0.1 mm, truncated
-// towards zero: "29.7" gives 2969. Text that is no number reads as 0.
+// towards zero: "29.7" gives 2969. Text that is no number, or a length beyond
+// MaxPageLength either way, reads as 0. The number is read from itemNumberText.
 int cmToTenths(const char* text);
 // 0.1 mm as centimetres with 5 significant digits, decimal point: 2969 gives "29.69".
 std::string tenthsToCm(int tenths);
@@ -51,7 +54,6 @@ public:
 
     static const char* const Formats[7];
     static const char* const LogoKinds[3];
-    static const char* const NoTextArea;
 
     // Dialog start: the edits from the document, the lists, the preview.
     void FillControls();
@@ -59,9 +61,11 @@ public:
     void OnEditChange(int id);
     // A list selection: 210 paper format, 122 footer logo kind (applied at once).
     void OnSelChange(int id, int index);
-    // OK: the document takes the values; changed tells whether size, margins or gutter moved.
-    // False, with the error box NoTextArea and nothing taken, when they leave no text area.
-    bool OnOk();
+    // OK: changed cleared, then the values applied.
+    void OnOk();
+    // The document takes the values of the edits and the check box, whatever page they
+    // make; changed tells whether the size, a margin or the gutter moved.
+    void ApplyValues();
     void OnCancel() { m_bChanged = 0; }
 
     CString& Edit(int id) { return m_edits[id - IdWidth]; }

@@ -233,12 +233,17 @@ bool Dokpkvr::Load(CDevice* device)
                            &g.nGutter, &g.nRightIndent, &g.nLeftIndent, &g.nTextLeft, &g.nTextRight, &g.nTypeRight,
                            &g.nTypeLeft, &g.nBodyTop, &g.nBodyBottom})
             *v = static_cast<int32_t>(r.get<unsigned int>());
-        // Every length of a page lies within a few metres; the derived values must fit.
-        bool sane = g.HasBody();
+        // Every length of a page lies within a few metres (dokp::MaxPageLength, as the
+        // page settings give them), and the derived values are sums of up to three of them:
+        // the layout's sums of them must fit. A page that leaves no text area is a page the
+        // document can hold, and loads.
+        constexpr int most = dokp::MaxPageLength;
+        bool sane = true;
         for (int32_t v : {g.nWidth, g.nHeight, g.nLeftMargin, g.nRightMargin, g.nTopMargin, g.nBottomMargin, g.nGutter,
-                          g.nRightIndent, g.nLeftIndent, g.nTextLeft, g.nTextRight, g.nTypeRight, g.nTypeLeft,
-                          g.nBodyTop, g.nBodyBottom})
-            sane = sane && v >= -100000 && v <= 100000;
+                          g.nRightIndent, g.nLeftIndent})
+            sane = sane && v >= -most && v <= most;
+        for (int32_t v : {g.nTextLeft, g.nTextRight, g.nTypeRight, g.nTypeLeft, g.nBodyTop, g.nBodyBottom})
+            sane = sane && v >= -3 * most && v <= 3 * most;
         if (r.ok && !sane)
             r.ok = false;
     }
@@ -248,6 +253,12 @@ bool Dokpkvr::Load(CDevice* device)
     if (version >= 6) {
         headerHeight = static_cast<int32_t>(r.get<unsigned int>());
         footerHeight = static_cast<int32_t>(r.get<unsigned int>());
+        // The header and footer bands are placed from the page's lengths (the top margin
+        // less the header height, the body bottom plus the footer height): their heights
+        // lie within the same few metres, or those sums overflow.
+        for (int32_t v : {headerHeight, footerHeight})
+            if (r.ok && (v < -dokp::MaxPageLength || v > dokp::MaxPageLength))
+                r.ok = false;
     }
     bool backgroundRead = false;
     auto background = std::make_unique<NewCBitmapkvr>();
@@ -363,10 +374,7 @@ bool Dokpkvr::LoadFile(CString fileName)
     if (fileName.GetLength() == 0 || m_bBusy)
         return false;
     ChFile file;
-    // Opened for reading only: loading writes nothing. Opened for writing too, a document
-    // that can be read but not written (a copy from a read-only medium, a file of another
-    // user) would be refused as a file that cannot be opened.
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
+    if (!file.OpenReadWrite(kvr::libraryModule(), fileName.c_str()))
         return false;
     const bool ok = Load(&file);
     file.Close();

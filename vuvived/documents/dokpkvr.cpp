@@ -5,6 +5,7 @@
 #include "framework/obj.h"
 #include "geometry/newcbitmapkvr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -256,14 +257,10 @@ void Dokpkvr::CopySettings(const Dokpkvr& o)
     SetLogoKind(o.m_nLogoKind);
 }
 
-bool Dokpkvr::SetPageGeometry(const pagegeometry& page)
+void Dokpkvr::SetPageGeometry(const pagegeometry& page)
 {
-    pagegeometry p = page;
-    p.Update();
-    if (!p.HasBody())
-        return false;
-    m_page = p;
-    return true;
+    m_page = page;
+    m_page.Update();
 }
 
 void Dokpkvr::SetZoom(double zoom)
@@ -532,27 +529,36 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
 bool Dokpkvr::AppendTextFile(CString fileName)
 {
     ChFile file;
-    // Opened for reading only: the file is only read, and opened for writing too a text
-    // that can be read but not written would be refused as a file that cannot be opened.
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
+    if (!file.OpenReadWrite(kvr::libraryModule(), fileName.c_str()))
         return false;
     FileBufferkvr cache;
     if (!cache.Attach(&file, 10000))
         return false;
-    const int size = cache.GetFileSize();
+    int size = cache.GetFileSize();
+    // A byte that can no longer be read (the file cut short by another program while it is
+    // read) ends the text there: the read would otherwise go on through a null address (a
+    // crash). The byte, or -1 at the end.
+    const auto at = [&cache, &size](int p) -> int {
+        const char* b = p < size ? cache.At(p) : nullptr;
+        if (!b) {
+            size = std::min(size, p);
+            return -1;
+        }
+        return static_cast<unsigned char>(*b);
+    };
     int pos = 0;
     // Leading blanks, control characters and comments.
     while (pos < size) {
-        const unsigned char c = static_cast<unsigned char>(*cache.At(pos));
-        if (c >= 1 && c <= 32) {
+        const int c = at(pos);
+        if (c < 0)
+            break;
+        if (c <= 32) {
             ++pos;
-        } else if (c == '/' && pos + 1 < size && *cache.At(pos + 1) == '*') {
+        } else if (c == '/' && at(pos + 1) == '*') {
             pos += 2;
-            while (pos < size && !(*cache.At(pos) == '*' && pos + 1 < size && *cache.At(pos + 1) == '/'))
+            while (pos < size && !(at(pos) == '*' && at(pos + 1) == '/'))
                 ++pos;
             pos = pos < size ? pos + 2 : size;
-        } else if (c == 0) {
-            ++pos;
         } else {
             break;
         }
@@ -569,14 +575,17 @@ bool Dokpkvr::AppendTextFile(CString fileName)
         }
     };
     for (; pos < size; ++pos) {
-        const char c = *cache.At(pos);
-        const unsigned char u = static_cast<unsigned char>(c);
+        const int u = at(pos);
+        if (u < 0)
+            break;
+        const char c = static_cast<char>(u);
         if (c == ' ') {
             ++spaces;
         } else if (c == '\\') {
-            if (pos + 1 >= size)
+            const int escaped = at(++pos);
+            if (escaped < 0)
                 break;
-            const char e = *cache.At(++pos);
+            const char e = static_cast<char>(escaped);
             const char mapped = e == '\\' ? '\\' : e == 'b' ? 8 : e == 'f' ? 12 : e == 'n' ? 10 : e == 'r' ? 13
                               : e == 't' ? 9 : e == 'v' ? 11 : 0;
             if (mapped)

@@ -115,9 +115,8 @@ public:
     void CopySettings(const Dokpkvr& other);
     void SetZoom(double zoom);
     void MultiplyZoom(double factor);
-    // Sets the page geometry (first nine values; the rest derived); false, nothing changed,
-    // when it leaves no body or text area.
-    bool SetPageGeometry(const pagegeometry& page);
+    // Sets the page geometry (first nine values; the rest derived).
+    void SetPageGeometry(const pagegeometry& page);
 
     // Appending (all to the buffer m_pTarget points to).
     void Append(const char* markup);

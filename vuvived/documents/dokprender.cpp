@@ -270,6 +270,10 @@ void Dokpkvr::DrawBackground(DokpCanvas& dc)
     if (w <= 10 || h <= 10 || !b.GetPixelData())
         return;
     const pagegeometry& g = m_page;
+    // Mends a division by zero: the page settings take a page without width or height,
+    // which has no area to fit the picture into.
+    if (g.nWidth <= 0 || g.nHeight <= 0)
+        return;
     if (static_cast<double>(g.nHeight) / g.nWidth > static_cast<double>(h) / w) {
         const int height = toCoord(static_cast<long double>(g.nWidth) / w * h);
         const int y = (g.nHeight - height) / 2;

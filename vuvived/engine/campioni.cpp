@@ -46,13 +46,29 @@ bool Campioni::SetCount(int m)
     return true;
 }
 
+int Campioni::SetCountInStorage(int m)
+{
+    if (m < 0)
+        return count_;
+    if (SetCount(m))
+        return m;
+    boxCrescitaFallita(static_cast<long long>(m) + 1);
+    count_ = std::max(Capacity() - 1, 0);
+    return count_;
+}
+
+void boxCrescitaFallita(long long richiesti)
+{
+    CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)",
+                            static_cast<int>(std::min<long long>(richiesti, INT_MAX))));
+}
+
 void Campioni::Append(const CellInfo& c)
 {
     if (count_ >= Capacity() - 1) {
         const long long wanted = static_cast<long long>(Capacity()) + growth_;
         if (wanted > INT_MAX || !Grow(static_cast<size_t>(wanted))) {
-            CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)",
-                                    static_cast<int>(wanted > INT_MAX ? INT_MAX : wanted)));
+            boxCrescitaFallita(wanted);
             if (count_ > 0)
                 items_[static_cast<size_t>(count_ - 1)] = c;
             return;
@@ -74,27 +90,37 @@ using le::get32;
 using le::put32;
 } // namespace
 
+int contaPnf(const uint8_t testa[4], uint64_t size)
+{
+    const uint32_t m = get32(testa);
+    if (size < 4 || m > static_cast<uint32_t>(INT_MAX) || (size - 4) % 24 != 0 || (size - 4) / 24 != m)
+        return -1;
+    return static_cast<int>(m);
+}
+
+CellInfo campionePnf(const uint8_t* p)
+{
+    CellInfo c{};
+    for (int j = 0; j < 4; ++j) {
+        c.p[j] = get16(p + 2 * j);
+        c.a[j] = get16(p + 8 + 2 * j);
+    }
+    c.pdl1 = get16(p + 16);
+    c.pdl2 = get16(p + 18);
+    c.t = get32(p + 20);
+    return c;
+}
+
 int leggiPnf(const uint8_t* data, size_t size, Campioni& out)
 {
     if (size < 4)
         return -1;
-    const uint32_t m = get32(data);
-    if ((size - 4) % 24 != 0 || (size - 4) / 24 != m || m > 0x7FFFFFFEu)
+    const int m = contaPnf(data, size);
+    if (m < 0 || !out.SetCount(m))
         return -1;
-    if (!out.SetCount(static_cast<int>(m)))
-        return -1;
-    for (uint32_t k = 0; k < m; ++k) {
-        const uint8_t* p = data + 4 + 24 * static_cast<size_t>(k);
-        CellInfo& c = out[static_cast<int>(k)];
-        for (int j = 0; j < 4; ++j) {
-            c.p[j] = get16(p + 2 * j);
-            c.a[j] = get16(p + 8 + 2 * j);
-        }
-        c.pdl1 = get16(p + 16);
-        c.pdl2 = get16(p + 18);
-        c.t = get32(p + 20);
-    }
-    return static_cast<int>(m);
+    for (int k = 0; k < m; ++k)
+        out[k] = campionePnf(data + 4 + 24 * static_cast<size_t>(k));
+    return m;
 }
 
 std::vector<uint8_t> scriviPnf(const Campioni& in)

@@ -27,6 +27,11 @@ public:
     // Count m; the storage grows to m + 1 when needed. False (count unchanged) when it
     // cannot grow.
     bool SetCount(int m);
+    // Count m for m samples about to be stored (m >= 0). When the storage cannot grow to
+    // hold them: the framework's allocation box naming the m + 1 elements asked for, and
+    // the store goes on in the storage it had, its count as many samples as that holds
+    // (capacity - 1). The count set.
+    int SetCountInStorage(int m);
     // Appends; when the storage cannot grow, an error box and the sample replaces the last.
     void Append(const CellInfo& c);
     void Clear() { count_ = 0; }
@@ -44,8 +49,18 @@ private:
     int growth_;
 };
 
-// The samples of a .pnf file (int32 count m, then m 24-byte samples, little-endian) into
-// the store: m, or -1 when the count does not match the length (nothing is read then).
+// The framework's box for a store that could not grow: "CArray<Tipo>::AllocSpace()
+// fallito (richiesti %d elementi)" with the elements asked for, at most the largest int.
+void boxCrescitaFallita(long long richiesti);
+
+// A .pnf file is an int32 count m, then m 24-byte samples, little-endian.
+// The count of a file of `size` bytes starting with `testa`: m, or -1 when it is negative
+// or does not match the length.
+int contaPnf(const uint8_t testa[4], uint64_t size);
+// One 24-byte sample of a .pnf file.
+CellInfo campionePnf(const uint8_t* p);
+// The samples of a .pnf file into the store: m, or -1 when the count does not match the
+// length or the store cannot hold them (nothing is read then).
 int leggiPnf(const uint8_t* data, size_t size, Campioni& out);
 // The bytes of a .pnf file of the first n samples.
 std::vector<uint8_t> scriviPnf(const Campioni& in);

@@ -256,12 +256,11 @@ PSTR_API void _ReadTempo_PstrFreniKvr(VuvivedDll* e, int index, int* t)
 PSTR_API void _SetInDataNumber_PstrFreniKvr(VuvivedDll* e, int n)
 {
     // The box names the elements the allocation asks for, n + 1 (the store keeps a spare
-    // element), capped at the largest int as the channels' box caps it.
-    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0) {
-        const long long richiesti = static_cast<long long>(n) + 1;
-        CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)",
-                                static_cast<int>(std::min<long long>(richiesti, INT_MAX))));
-    }
+    // element), capped at the largest int as the channels' box caps it. A negative n leaves
+    // the count as it was: as the count, the stores of samples and the analyses would index
+    // outside the storage (a crash).
+    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0)
+        vuvived::boxCrescitaFallita(static_cast<long long>(n) + 1);
 }
 
 namespace {

@@ -733,23 +733,35 @@ int VuvivedDll::LeggiInData(int numero)
     FILE* f = std::fopen(kvr::programFile("Logs/" + testo + ".pnf").c_str(), "rb");
     if (!f)
         return 0;
-    std::vector<uint8_t> buf;
-    uint8_t chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        buf.insert(buf.end(), chunk, chunk + n);
-        if (buf.size() > (static_cast<size_t>(1) << 30))
+    // The count must match the length exactly (4 + 24 m bytes); else nothing is read.
+    struct stat st {};
+    uint8_t testa[4];
+    int m = -1;
+    if (::fstat(::fileno(f), &st) == 0 && std::fread(testa, 1, sizeof testa, f) == sizeof testa)
+        m = vuvived::contaPnf(testa, static_cast<uint64_t>(st.st_size));
+    if (m < 0) {
+        std::fclose(f);
+        return 0;
+    }
+    // The samples go straight into the in-data, as many as its storage holds when it
+    // cannot grow to the file's count.
+    const int k = datiIn.SetCountInStorage(m);
+    constexpr int blocco = 1024;
+    std::vector<uint8_t> buf(24 * static_cast<size_t>(blocco));
+    int letti = 0;
+    while (letti < k) {
+        const int n = std::min(k - letti, blocco);
+        const size_t avuti = std::fread(buf.data(), 24, static_cast<size_t>(n), f);
+        for (size_t j = 0; j < avuti; ++j)
+            datiIn[letti + static_cast<int>(j)] = vuvived::campionePnf(buf.data() + 24 * j);
+        letti += static_cast<int>(avuti);
+        if (avuti < static_cast<size_t>(n))
             break;
     }
     std::fclose(f);
-    // The count must match the length exactly (4 + 24 m bytes); else nothing is read.
-    vuvived::Campioni letti;
-    const int m = vuvived::leggiPnf(buf.data(), buf.size(), letti);
-    if (m < 0 || !datiIn.SetCount(m))
-        return 0;
-    for (int k = 0; k < m; ++k)
-        datiIn[k] = letti[k];
-    return m;
+    // A file cut while it was read leaves the in-data with the samples that were read.
+    datiIn.SetCount(letti);
+    return letti;
 }
 
 namespace {
@@ -764,10 +776,15 @@ bool caricaDati(VuvivedDll& e, const CellInfo* data, int count)
         }
         return true;
     }
-    if (count < 0 || !e.datiIn.SetCount(count))
+    // A negative count is refused (not analysed): taken as the in-data's count, it would
+    // make the copy of the samples run far beyond the storage (a crash).
+    if (count < 0)
         return false;
-    if (count > 0)
-        std::memcpy(e.datiIn.Data(), data, sizeof(CellInfo) * static_cast<size_t>(count));
+    // The given samples, as many as the in-data's storage holds when it cannot grow to
+    // the count.
+    const int k = e.datiIn.SetCountInStorage(count);
+    if (k > 0)
+        std::memcpy(e.datiIn.Data(), data, sizeof(CellInfo) * static_cast<size_t>(k));
     return true;
 }
 

@@ -41,7 +41,8 @@ CString moduleDir(Module module);
 // read-only. An empty folder forgets the one set.
 void setProgramFolder(const std::string& folder);
 std::string programFolder();
-// A library file in the program folder; a name with a "/" is used as it stands.
+// A library file in the program folder (a name in a sub-folder such as "Logs/" too); a
+// whole path, one that starts with "/", is used as it stands.
 std::string programFile(const std::string& name);
 
 } // namespace kvr

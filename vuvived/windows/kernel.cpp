@@ -2705,7 +2705,7 @@ void KVR::WaitWhilePaused()
 {
     if (!paused_.load())
         return;
-    // Our guide's rule for waits: an idle wait woken by its event, never sleeping in steps.
+    // Waits stand idle until their event wakes them, never sleeping in steps.
     // The procedure waits on the flag's change and goes on as soon as Resume clears it,
     // where a sleep of one second between tests would hold it up to a second longer.
     std::unique_lock lock(pauseMutex_);

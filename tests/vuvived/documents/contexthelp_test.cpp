@@ -460,12 +460,22 @@ TEST(HelpEditor, AudioLineAndDocumentPrefix)
     e.OnDocumentCheck(false);
     EXPECT_STREQ(e.m_texts[0].c_str(), "Corpo");
 
-    // The prefix is removed exactly as it was parsed, also without a ';' after the numbers.
+    // Removing the prefix keeps what follows the first ';' behind the keyword (nothing
+    // without one); adding it puts it in front of the whole text.
     e.m_texts[0] = "&QAF,7.qaf\r\n&dokp,1,2Xbody; with ; marks";
     e.RemoveDokpPrefix(0);
-    EXPECT_STREQ(e.m_texts[0].c_str(), "&QAF,7.qaf\r\nbody; with ; marks");
+    EXPECT_STREQ(e.m_texts[0].c_str(), "&QAF,7.qaf\r\n with ; marks");
+    e.m_texts[0] = "&QAF,7.qaf\r\n&Dokp,1,2";
+    e.RemoveDokpPrefix(0);
+    EXPECT_STREQ(e.m_texts[0].c_str(), "&QAF,7.qaf\r\n");
     e.m_texts[0] = "&QAF,7.qaf\r\nresto";
     e.AddDokpPrefix(0);
+    EXPECT_STREQ(e.m_texts[0].c_str(), "&Dokp,800,300;&QAF,7.qaf\r\nresto");
+    // Through the check box the stored text is rebuilt from the controls: the audio line
+    // first, then the prefix, then the body.
+    e.m_texts[0] = "&QAF,7.qaf\r\nresto";
+    e.ShowEntry(0);
+    e.OnDocumentCheck(true);
     EXPECT_STREQ(e.m_texts[0].c_str(), "&QAF,7.qaf\r\n&Dokp,800,300;resto");
 }
 

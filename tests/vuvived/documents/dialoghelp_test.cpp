@@ -4,7 +4,9 @@
 // time-out, so a fault fails the test instead of hanging it.
 #include "../windows_fixture.h"
 #include "dokp_fixture.h"
+#include "../messages.h"
 #include "documents/contexthelp.h"
+#include "documents/contexthelpeditor.h"
 #include "windows/cdialog.h"
 
 #include <QDir>
@@ -387,6 +389,74 @@ TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)
     EXPECT_STREQ(m.GetHelp(7).c_str(), "sette");
     EXPECT_STREQ(m.GetHelp(-3).c_str(), "meno tre");
     EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("tmp.obj")));
+}
+
+TEST_F(DialogHelp, TheEditorsRtfImportShowsTheDocumentEntryAndOkStoresIt)
+{
+    // "Assegna da file RTF" on an entry with an audio line: a file that cannot be read is
+    // reported and changes nothing; a readable one gives the entry its markup behind the
+    // document prefix, shown in the controls (the popup width below 50 becomes 500, the
+    // height keeps its 700) while the list keeps the line it had; OK stores it.
+    const QString rtf = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("aiuto.rtf");
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{\\rtf1 \\plain {\\b Grassetto\\par }}");
+    }
+    CContextHelpManager m;
+    m.SetHelp(5, CString("&QAF,5.qaf\r\ncinque"));
+    struct Shown {
+        std::string line, body, width, height, audioFile;
+        bool audio = false, document = false;
+    };
+    const auto shownIn = [](HWND e) {
+        Shown s;
+        s.line = qtControl<QListWidget>(e, 101)->item(0)->text().toStdString();
+        s.body = qtControl<QPlainTextEdit>(e, 102)->toPlainText().toStdString();
+        s.width = kvr::getWindowText(kvr::getDlgItem(e, 121)).c_str();
+        s.height = kvr::getWindowText(kvr::getDlgItem(e, 120)).c_str();
+        s.audioFile = kvr::getWindowText(kvr::getDlgItem(e, 109)).c_str();
+        s.audio = qtControl<QAbstractButton>(e, 118)->isChecked();
+        s.document = qtControl<QAbstractButton>(e, 119)->isChecked();
+        return s;
+    };
+    Shown before, afterFailure, afterImport;
+    std::vector<std::string> messages;
+    whenShown("About", [&](HWND e) {
+        qtControl<QListWidget>(e, 101)->setCurrentRow(0);  // entry 5, as the user picks it
+        kvr::setWindowText(kvr::getDlgItem(e, 121), "20");
+        kvr::setWindowText(kvr::getDlgItem(e, 120), "700");
+        before = shownIn(e);
+        MessageCapture capture;
+        ContextHelpManagerDialog::RtfPath() = CString((rtf + ".manca").toLocal8Bit().constData());
+        click(e, 126);
+        afterFailure = shownIn(e);
+        ContextHelpManagerDialog::RtfPath() = CString(rtf.toLocal8Bit().constData());
+        click(e, 126);
+        afterImport = shownIn(e);
+        messages = capture.texts();
+        click(e, 11);  // OK
+    });
+    EXPECT_EQ(m.EditHelp(CContextHelpManager::EditorCode), 0);
+    ContextHelpManagerDialog::RtfPath() = CString();
+    EXPECT_EQ(messages, std::vector<std::string>{"Impossibile aprire o convertire il file specificato!"});
+    EXPECT_EQ(before.body, "cinque");
+    EXPECT_TRUE(before.audio);
+    EXPECT_EQ(afterFailure.line, before.line);
+    EXPECT_EQ(afterFailure.body, "cinque");
+    EXPECT_TRUE(afterFailure.audio);
+    EXPECT_FALSE(afterFailure.document);
+    EXPECT_EQ(afterImport.line, before.line);  // the list line as it was
+    EXPECT_EQ(afterImport.body.rfind("$s;", 0), 0u) << afterImport.body;
+    EXPECT_NE(afterImport.body.find("Grassetto"), std::string::npos) << afterImport.body;
+    EXPECT_TRUE(afterImport.document);
+    EXPECT_FALSE(afterImport.audio);
+    EXPECT_EQ(afterImport.audioFile, "-");
+    EXPECT_EQ(afterImport.width, "500");
+    EXPECT_EQ(afterImport.height, "700");
+    const std::string stored = m.GetHelp(5).c_str();
+    EXPECT_EQ(stored.rfind("&Dokp,500,700;$s;", 0), 0u) << stored;
+    EXPECT_NE(stored.find("Grassetto"), std::string::npos) << stored;
 }
 
 TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)

@@ -4,12 +4,15 @@
 #include "../windows_fixture.h"
 #include "dokp_fixture.h"
 #include "documents/dokpdialogs.h"
+#include "documents/dokpview.h"
 #include "../messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 
@@ -79,7 +83,7 @@ TEST_F(DokpDialogs, AHeaderChangeOnlyIsNoLayoutChange)
     pagegeometry g = d->GetPage();
     g.nHeight = 2969;
     g.Update();
-    ASSERT_TRUE(d->SetPageGeometry(g));
+    d->SetPageGeometry(g);
     d->m_bShowProgress = 1;
     CountingProgress progress;
     d->SetProgress(&progress);
@@ -110,37 +114,171 @@ TEST_F(DokpDialogs, AHeaderChangeOnlyIsNoLayoutChange)
     EXPECT_EQ(progress.opened, 0);
 }
 
-TEST_F(DokpDialogs, MarginsThatLeaveNoTextAreaAreRefusedAndTheDialogStaysOpen)
+// A document with some of everything a page holds: an index entry, justified, centred
+// and right-aligned paragraphs, tabs, a page field and a rule, a break that needs room, an
+// image, a table, a figure, page breaks, and a background picture.
+std::unique_ptr<Dokpkvr> fullDocument(const QString& dir)
 {
-    // 15 cm left and 10 cm right on a page 21 cm wide: OK says why it takes nothing, and
-    // the dialog stays with the values as typed until they are mended.
-    MessageCapture capture;
+    QImage picture(40, 40, QImage::Format_RGB888);
+    picture.fill(Qt::blue);
+    EXPECT_TRUE(picture.save(dir + "/blue.bmp"));
+    const QByteArray bmp = (dir + "/blue.bmp").toLocal8Bit();
     auto d = fixedDocument();
-    const pagegeometry before = d->GetPage();
-    std::vector<std::string> messages;
-    std::string leftAfterRefusal;
-    bool openAfterRefusal = false;
-    whenShown("Impostazione Pagina", [&](HWND h) {
-        qtControl<QLineEdit>(h, 203)->setText("15");
-        qtControl<QLineEdit>(h, 204)->setText("10");
-        qtControl<QLineEdit>(h, 208)->setText("3");
-        click(h, IDOK);
-        messages = capture.texts();
-        openAfterRefusal = kvr::isWindow(h) && kvr::isVisible(h);
-        leftAfterRefusal = qtControl<QLineEdit>(h, 203)->text().toStdString();
-        EXPECT_TRUE(d->GetPage() == before);
-        EXPECT_EQ(d->m_nHeaderHeight, 80);
-        qtControl<QLineEdit>(h, 203)->setText("1");
-        click(h, IDOK);
-    });
-    EXPECT_TRUE(d->EditPageSettings(nullptr, true));
-    EXPECT_EQ(messages, std::vector<std::string>{DokpEditPageSettingsDlgkvr::NoTextArea});
-    EXPECT_TRUE(openAfterRefusal);
-    EXPECT_EQ(leftAfterRefusal, "15");
-    EXPECT_EQ(d->GetPage().nLeftMargin, 100);
-    EXPECT_EQ(d->GetPage().nRightMargin, 1000);
-    EXPECT_EQ(d->m_nHeaderHeight, 300);
-    EXPECT_EQ(capture.texts().size(), 1u);
+    d->VoceIndice(1, "Capitolo\n");
+    std::string text = "$jg;";
+    for (int i = 0; i < 16; ++i)
+        text += "parola ";
+    text += "fine\n$jc;centrato\n$jd;a destra\n$js;$T300;a\tb\tc\n$!P; pagina\x08\n";
+    d->Append(text.c_str());
+    for (int b : {4, 2, 1, 0, 12})  // a page break unless 256 units are left
+        d->TargetBuffer() += static_cast<char>(b);
+    EXPECT_TRUE(d->AddImage(1000, 300, 200, 200, 0, bmp.constData()));
+    d->StartTabella(1 | 8, 0, 60, 1, 2, 3, 400, 400, 400);
+    for (int i = 0; i < 18; ++i)
+        d->Cella("riga %d", i);
+    d->EndTabella();
+    d->BeginDrawing(0x80 | 0x100 | 0x200 | 1, 150, 1000, 600, 1.f, 2, 0);
+    d->DrawLine(0, 0, 1, 1);
+    d->DrawCircle(0.5f, 0.5f, 0.2f);
+    d->DrawText(0, 0, "figura");
+    d->EndDrawing();
+    d->Append("\fultima pagina\f");
+    EXPECT_TRUE(d->SetBackground(CString(bmp.constData())));
+    return d;
+}
+
+// Sizes and margins that leave no text area, or no page at all, typed in the dialog: OK
+// applies them and ends the dialog, without a message. The document then has that page:
+// it is laid out, drawn (with its guides, and with its background), shown and moved about
+// in the document window, printed to PDF, exported as RTF, and saved and loaded back,
+// every one of them ending. A length beyond 10 m reads as no number.
+TEST_F(DokpDialogs, OkAppliesAPageThatLeavesNoTextAreaAndTheDocumentGoesOnWithIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, const char*>> typed;  // edit id, text
+        int width, height;                               // the page after OK, 0.1 mm
+        long long textWidth, bodyHeight;                 // text right - left, body bottom - top
+    };
+    // The document's page before: 2100 x 2970, margins 100, 100, 200, 200, gutter 50; the
+    // height it shows, 29.7 cm, reads back as 2969.
+    const Case cases[] = {
+        {"margins past the width", {{203, "15"}, {204, "10"}}, 2100, 2969, -450, 2569},
+        {"margins past the height", {{205, "20"}, {206, "15"}}, 2100, 2969, 1850, -531},
+        {"width 0", {{201, "0"}}, 0, 2969, -250, 2569},
+        {"height 0", {{202, "0"}}, 2100, 0, 1850, -400},
+        {"width and height 0", {{201, "0"}, {202, "0"}}, 0, 0, -250, -400},
+        {"negative width and height", {{201, "-21"}, {202, "-29.7"}}, -2100, -2969, -2350, -3369},
+        {"gutter past the width", {{207, "25"}}, 2100, 2969, -600, 2569},
+        {"a text area of no width", {{203, "10"}, {204, "10.5"}}, 2100, 2969, 0, 2569},
+        {"a page of 10 m", {{201, "1000"}, {202, "1000"}}, 100000, 100000, 100000 - 250, 100000 - 400},
+        {"a sheet 0.01 cm wide under margins of 10 m", {{201, "0.01"}, {203, "1000"}, {204, "1000"}}, 1, 2969,
+         1 - 100000 - 100050, 2569},
+        {"margins of -10 m and a gutter of 10 m on a page of 10 m",
+         {{201, "1000"}, {202, "1000"}, {203, "-1000"}, {204, "-1000"}, {205, "-1000"}, {206, "-1000"}, {207, "1000"}},
+         100000, 100000, 200000, 300000},
+        {"a width beyond 10 m", {{201, "1000.01"}}, 0, 2969, -250, 2569},
+    };
+    const QString dir = qEnvironmentVariable("TARVISK_HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture messages;
+        auto d = fullDocument(dir);
+        d->EnsurePaginated();
+        whenShown("Impostazione Pagina", [&](HWND h) {
+            for (const auto& [id, text] : c.typed)
+                qtControl<QLineEdit>(h, id)->setText(text);
+            qtControl<QCheckBox>(h, 120)->setChecked(true);  // mirrored margins
+            click(h, IDOK);
+        });
+        ASSERT_TRUE(d->EditPageSettings(nullptr, true));  // ended by OK
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{});
+        const pagegeometry& g = d->GetPage();
+        EXPECT_EQ(g.nWidth, c.width);
+        EXPECT_EQ(g.nHeight, c.height);
+        EXPECT_EQ(static_cast<long long>(g.nTextRight) - g.nTextLeft, c.textWidth);
+        EXPECT_EQ(static_cast<long long>(g.nBodyBottom) - g.nBodyTop, c.bodyHeight);
+        EXPECT_EQ(d->m_bMirrorMargins, 1);
+
+        // Laid out again, and every page and index page drawn.
+        ASSERT_TRUE(d->Repaginate());
+        const int pages = d->GetPages();
+        ASSERT_GE(pages, 1);
+        for (int page = 1; page <= pages; ++page) {
+            FixedMetricCanvas dc;
+            EXPECT_TRUE(d->DrawPage(dc, page)) << page;
+        }
+        FixedMetricCanvas index;
+        EXPECT_TRUE(d->DrawIndexPage(index, 1));
+        // On a picture, with the guides and with the background.
+        for (const unsigned char guides : {1, 0}) {
+            d->m_bShowGuides = guides;
+            QImage picture(400, 560, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            DokpPainterCanvas canvas(&painter, 0.2);
+            for (int page = 1; page <= std::min(pages, 3); ++page)
+                EXPECT_TRUE(d->DrawPage(canvas, page)) << page;
+        }
+
+        // In the document window: shown, paged, scrolled, zoomed and fitted.
+        {
+            DokpWinkvr win;
+            win.SetPosSize(0, 0, 600, 500);
+            ASSERT_EQ(win.Create(), 1);
+            ASSERT_TRUE(win.SetDocument(d.get()));
+            const HWND v = win.m_view.GetHWND();
+            for (const unsigned key : {VK_END, VK_HOME, VK_NEXT, VK_PRIOR, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT}) {
+                kvr::sendMessage(v, WM_KEYDOWN, key, 0);
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
+                kvr::WinWidget::from(v)->grab();
+#endif
+            }
+            for (const char zoom : {'+', '-'})
+                kvr::sendMessage(v, WM_CHAR, static_cast<WPARAM>(zoom), 0);
+            win.m_view.FitWidth();
+            win.m_view.FitPage();
+            d->m_bShowGuides = 1;
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
+            kvr::WinWidget::from(v)->grab();
+#endif
+            d->m_bShowGuides = 0;
+            win.UpdateStatus();
+            EXPECT_EQ(std::string(win.GetStatusText().c_str()).rfind("Pagina ", 0), 0u) << win.GetStatusText().c_str();
+        }
+
+        // Printed to PDF, every page, with the guides.
+        d->m_bShowGuides = 1;
+        const QString pdf = QDir(dir).filePath("pagina.pdf");
+        QFile::remove(pdf);
+        d->SetPrintOutputFile(CString(pdf.toLocal8Bit().constData()));
+        DokpPrintJob job;
+        EXPECT_TRUE(d->Print(job));
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.read(5) == "%PDF-");
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(pages))));
+#endif
+        d->m_bShowGuides = 0;
+
+        // Exported as RTF.
+        EXPECT_TRUE(d->ExportRtfFile(CString((dir + "/pagina.rtf").toLocal8Bit().constData())));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{});
+
+        // Saved and loaded back with its page.
+        const CString file((dir + "/pagina.dkp").toLocal8Bit().constData());
+        ASSERT_TRUE(d->SaveFile(file));
+        auto back = fixedDocument();
+        ASSERT_TRUE(back->LoadFile(file));
+        EXPECT_TRUE(back->GetPage() == g);
+        EXPECT_EQ(back->GetPages(), pages);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(DokpDialogs, LogoKindAppliesAtOnceAndThePreviewIsPainted)

@@ -312,6 +312,97 @@ TEST(DokpFile, TruncatedAndInconsistentFilesLeaveTheDocumentAlone)
     EXPECT_TRUE(d->LoadFile(CString(home("good.dkp").c_str())));
 }
 
+// The lengths of a page, and the header and footer heights that are placed from them, lie
+// within 10 m either way: a file with a longer one is refused as a damaged file and the
+// open document stays as it was; one of exactly 10 m loads and is drawn.
+TEST(DokpFile, PageLengthsAndBandHeightsBeyondTenMetresAreRefused)
+{
+    // Offsets in a version 7 file: the geometry after magic, version, user value, flag,
+    // the two page counts and the 67 bytes of the text state; the heights after the
+    // geometry and the three texts ("Hello" and two empty ones).
+    const size_t geometry = 4 + 4 + 4 + 1 + 4 + 4 + 67;
+    const size_t header = geometry + 60 + (4 + 5) + 4 + 4;
+    struct Case {
+        const char* what;
+        size_t offset;
+        int32_t value;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a header of 10 m", header, 100000, true},
+        {"a header beyond 10 m", header, 100001, false},
+        {"a header of the largest int", header, INT32_MAX, false},
+        {"a footer of -10 m", header + 4, -100000, true},
+        {"a footer beyond -10 m", header + 4, -100001, false},
+        {"a footer of the smallest int", header + 4, INT32_MIN, false},
+        {"a page 10 m wide", geometry, 100000, true},
+        {"a page wider than 10 m", geometry, 100001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = oldFile(7).b;
+        for (int i = 0; i < 4; ++i)
+            b[c.offset + static_cast<size_t>(i)] = static_cast<unsigned char>(static_cast<uint32_t>(c.value) >> (8 * i));
+        writeAll(home("lengths.dkp"), b);
+        auto d = fixedDocument();
+        d->Append("kept");
+        MessageCapture capture;
+        EXPECT_EQ(d->LoadFile(CString(home("lengths.dkp").c_str())), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(capture.texts(), std::vector<std::string>{});
+            EXPECT_EQ(std::string(d->GetText().GetData(), 5), "Hello");
+            FixedMetricCanvas dc;
+            EXPECT_TRUE(d->DrawPage(dc, 1));
+        } else {
+            EXPECT_EQ(capture.texts(), std::vector<std::string>{"Il file indicato è danneggiato o incompleto!"});
+            EXPECT_EQ(std::string(d->GetText().GetData(), d->GetText().GetLength()), "kept");
+            EXPECT_EQ(d->m_nHeaderHeight, 80);
+            EXPECT_EQ(d->m_nFooterHeight, 80);
+        }
+    }
+}
+
+// A document file and a markup text file are opened for reading and writing: a name that
+// cannot be opened so (a folder; a file without write permission, where the user's
+// rights apply) is a file that cannot be opened: false, no message, the document as it was.
+TEST(DokpFile, FilesThatCannotBeOpenedForWritingAreNotOpened)
+{
+    for (const char* name : {"sola-lettura.dkp", "sola-lettura.txt"})
+        QFile::remove(QString::fromStdString(home(name)));
+    Dokpkvr source;
+    source.Append("dal file");
+    ASSERT_TRUE(source.SaveFile(CString(home("sola-lettura.dkp").c_str())));
+    writeAll(home("sola-lettura.txt"), Bytes{'t', 'e', 's', 't', 'o'});
+    ASSERT_TRUE(QDir(qEnvironmentVariable("TARVISK_HOME")).mkpath("cartella.dkp"));
+    for (const char* name : {"sola-lettura.dkp", "sola-lettura.txt"})
+        ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(home(name)), QFile::ReadOwner | QFile::ReadUser));
+    // With the rights to write any file (a privileged user), a read-only file opens.
+    const bool privileged = ::access(home("sola-lettura.dkp").c_str(), W_OK) == 0;
+    struct Case {
+        const char* name;
+        bool document;  // loaded as a document, else appended as a markup text
+        bool readOnlyFile;
+    };
+    const Case cases[] = {
+        {"cartella.dkp", true, false},
+        {"cartella.dkp", false, false},
+        {"sola-lettura.dkp", true, true},
+        {"sola-lettura.txt", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.document ? " loaded" : " appended"));
+        if (c.readOnlyFile && privileged)
+            continue;
+        auto d = fixedDocument();
+        d->Append("kept");
+        MessageCapture capture;
+        const CString file(home(c.name).c_str());
+        EXPECT_FALSE(c.document ? d->LoadFile(file) : d->AppendTextFile(file));
+        EXPECT_EQ(capture.texts(), std::vector<std::string>{});
+        EXPECT_EQ(std::string(d->GetText().GetData(), d->GetText().GetLength()), "kept");
+    }
+}
+
 } // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -130,6 +131,47 @@ TEST(DokpMarkup, TextFileDropsLineBreaksAndReadsEscapes)
     ASSERT_TRUE(d.AppendTextFile(CString(path.toLocal8Bit().constData())));
     EXPECT_EQ(bytesOf(d.GetText()), (Bytes{'H', 'e', 'l', 'l', 'o', 'W', 'o', 'r', 'l', 'd', '\n', 0, 1, 2, '!'}));
     EXPECT_FALSE(d.AppendTextFile(CString((path + ".missing").toLocal8Bit().constData())));
+}
+
+// The text file that the message box of the first compiled part cuts short.
+QString* cutOnMessage = nullptr;
+int boxes = 0;
+void cutFileOnMessage(int, const char*, const char*)
+{
+    ++boxes;
+    if (cutOnMessage)
+        QFile::resize(*cutOnMessage, 5000);
+}
+
+TEST(DokpMarkup, ATextFileCutShortWhileItIsReadGivesWhatWasRead)
+{
+    // 25000 visible characters, starting with a command without its ';': the box that the
+    // first compiled part (2048 characters) shows is the moment another program cuts the
+    // file to 5000 bytes. The first 10000 bytes were read already; the rest cannot be:
+    // the text ends there, as if the file had ended.
+    QString path = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("tagliato.txt");
+    const std::string content = "$babcdefghijklmno" + std::string(25000 - 17, 'x');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content.data(), static_cast<qint64>(content.size()));
+    }
+    Dokpkvr expected;
+    {
+        MessageCapture capture;
+        expected.Append(content.substr(0, 10000).c_str());
+    }
+    cutOnMessage = &path;
+    boxes = 0;
+    const kvr::MessageSink previous = kvr::setMessageSink(&cutFileOnMessage);
+    Dokpkvr d;
+    const bool appended = d.AppendTextFile(CString(path.toLocal8Bit().constData()));
+    kvr::setMessageSink(previous);
+    cutOnMessage = nullptr;
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(QFileInfo(path).size(), 5000);
+    EXPECT_EQ(bytesOf(d.GetText()), bytesOf(expected.GetText()));
 }
 
 TEST(DokpMarkup, AnImageFileIsStoredOnceAndAppendedDocumentsAreRenumbered)

@@ -165,6 +165,12 @@ TEST(DokpPageSettings, Conversions)
     EXPECT_EQ(dokp::cmToTenths("abc"), 0);
     EXPECT_EQ(dokp::cmToTenths("-1.239"), -123);
     EXPECT_EQ(dokp::cmToTenths("1e300"), 0);
+    EXPECT_EQ(dokp::cmToTenths("1000"), 100000);  // 10 m either way, and no more
+    EXPECT_EQ(dokp::cmToTenths("-1000"), -100000);
+    EXPECT_EQ(dokp::cmToTenths("1000.01"), 0);
+    EXPECT_EQ(dokp::cmToTenths("-1000.01"), 0);
+    EXPECT_EQ(dokp::cmToTenths((std::string(37, '0') + "21").c_str()), 2100);  // 39 characters
+    EXPECT_EQ(dokp::cmToTenths((std::string(38, '0') + "21").c_str()), 200);   // the 40th not read
     EXPECT_EQ(dokp::tenthsToCm(2969), "29.69");
     EXPECT_EQ(dokp::tenthsToCm(2100), "21");
     EXPECT_EQ(dokp::tenthsToCm(123456), "1234.6");
@@ -210,15 +216,17 @@ TEST(DokpPageSettings, FormatOkAndChangedFlag)
     logo.OnCancel();
     EXPECT_EQ(d->m_nLogoKind, 3);
 
-    // A page without room is refused, and nothing of the dialog is taken.
+    // An edit that holds no number is written as 0, as any other value: the page takes
+    // it, with the text area it leaves.
     DokpEditPageSettingsDlgkvr empty(*d);
     empty.FillControls();
     empty.Edit(201) = "x";
     empty.Edit(208) = "2";
-    EXPECT_FALSE(empty.OnOk());
-    EXPECT_EQ(empty.m_bChanged, 0);
-    EXPECT_EQ(d->GetPage().nWidth, 2100);
-    EXPECT_EQ(d->m_nHeaderHeight, 150);
+    empty.OnOk();
+    EXPECT_EQ(empty.m_bChanged, 1);
+    EXPECT_EQ(d->GetPage().nWidth, 0);
+    EXPECT_EQ(d->GetPage().nTextRight, -100);
+    EXPECT_EQ(d->m_nHeaderHeight, 200);
 }
 
 TEST(DokpPageSettings, PreviewValues)
@@ -262,6 +270,9 @@ TEST(DokpPrintDialog, ValuesAndJob)
     EXPECT_EQ(job.flags & 0x10, 0x10);
     EXPECT_STREQ(job.range.c_str(), "4");
     EXPECT_EQ(job.copies, 3);
+    dlg.m_ctl.copies = (std::string(38, '0') + "25").c_str();  // a number read from 39 characters
+    dlg.ReadValues();
+    EXPECT_EQ(dlg.m_nCopies, 2);
     DokpStampaDocDialog none;
     none.OnInitDialog({});
     none.m_ctl.all = false;
