@@ -1093,9 +1093,10 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
         return;
     // The reading is asked to stop. Its loop, when one runs, is the one this press came
     // through (its round waits beneath this handler): waiting here for it to end would
-    // never end, so the zeroing goes on at once, between two of its rounds.
+    // never end, so the zeroing goes on at once, between two of its rounds. A reading whose
+    // STOP was pressed already (its loop not yet at its check) is not one that goes on.
+    const bool inLettura = cicloContinuo && LETTURAPESO;
     LETTURAPESO = false;
-    const bool inLettura = cicloContinuo;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
     letturaCanaleRulliBtn->setEnabled(false);
     Label1->setText(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE"));
@@ -1111,10 +1112,14 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     // The reading goes on after the zeroing: the loop that waits beneath goes on reading
     // the channel chosen now (the zeroing left the inputs of its channel's kind) and its
     // button says so. With no loop the flag stays clear, so that START starts a reading
-    // rather than only clearing a flag that no reading would see.
-    if (inLettura)
+    // rather than only clearing a flag that no reading would see. Mends a lost press: a
+    // STOP pressed before the zeroing, or an Esc or "Chiudi" pressed during it, ends the
+    // reading; set again, the flag would have the reading go on (a closed form's reading
+    // then holding the program inside it).
+    const bool continua = inLettura && !m_chiusa;
+    if (continua)
         m_canaleLettura = canaleRulli;
-    LETTURAPESO = inLettura;
+    LETTURAPESO = continua;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
 }
 

@@ -1211,6 +1211,76 @@ const ZeroInLettura kZeroInLettura[] = {
 INSTANTIATE_TEST_SUITE_P(Canali, ZeroSensoriInLettura, ::testing::ValuesIn(kZeroInLettura),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// A press that ends the roller reading, made in a wait beneath another press: STOP, then
+// "Zero Sensori" within the second STOP leaves the board; "Zero Sensori", then Esc or
+// "Chiudi" while it zeroes. The reading ends once the zeroing is over (its loop returns,
+// its button "START [F4]"); it never goes on after a STOP, nor inside a closed form.
+struct PremutoInAttesa {
+    const char* nome;
+    int primo;     // the press made while the reading runs
+    int secondo;   // the press made 300 ms later, in the first one's wait
+    int chiusa;    // the form's result (-1: left open)
+    int cambi;     // switches of the board's inputs at least, from the first press on
+};
+
+void PrintTo(const PremutoInAttesa& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+class LetturaFermataNellAttesa : public RollerBench, public ::testing::WithParamInterface<PremutoInAttesa> {};
+
+TEST_P(LetturaFermataNellAttesa, TheReadingEnds)
+{
+    const PremutoInAttesa& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullifermaattesa"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    int risultato = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { risultato = r; });
+    qint64 premuto = -1;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+            premuto = clk.nowMs();
+            clk.scheduleIn(300, [&] { tasto(form, k.secondo); });
+            tasto(form, k.primo);
+        });
+    });
+    // A reading still running a minute on is ended by the test.
+    bool finita = false, trattenuta = false;
+    clk.schedule(clk.nowMs() + 60000, [&] {
+        if (finita || !form.cicloContinuo)
+            return;
+        trattenuta = true;
+        form.LETTURAPESO = false;
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    finita = true;
+    ASSERT_GE(premuto, 0);
+    EXPECT_FALSE(trattenuta) << "the reading went on after the press that ended it";
+    int cambi = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        cambi += r.letter == 'C' && r.atMs >= premuto;
+    EXPECT_GE(cambi, k.cambi) << "the STOP's switch and the zeroing's";
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_FALSE(form.cicloContinuo);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_EQ(risultato, k.chiusa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasti, LetturaFermataNellAttesa,
+                         ::testing::Values(PremutoInAttesa{"STOP_poi_ZeroSensori", Qt::Key_F4, Qt::Key_F3, -1, 2},
+                                           PremutoInAttesa{"ZeroSensori_poi_Esc", Qt::Key_F3, Qt::Key_Escape,
+                                                           QDialog::Rejected, 0},
+                                           PremutoInAttesa{"ZeroSensori_poi_Chiudi", Qt::Key_F3, Qt::Key_F12,
+                                                           QDialog::Accepted, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 // A roller reading leaves the board a second after its START before it switches the
 // board's inputs and reads; a STOP within that second ends it before any reading (each
 // press, the STOP too, switches the inputs a second after it).
