@@ -1039,11 +1039,13 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // (a brake channel on the weight inputs) and shown as its own; the chosen channel is
     // read from the next START or "Zero Sensori".
     m_canaleLettura = canaleRulli;
+    m_nuovaMedia = false;
     int letto = 0;
     std::optional<TLETTORERULLI> lettore;
     const auto giro = [&] {
-        // A new channel starts its own mean of fifteen readings.
-        if (letto != m_canaleLettura) {
+        // A new channel, or a new zero, starts its own mean of fifteen readings.
+        if (letto != m_canaleLettura || m_nuovaMedia) {
+            m_nuovaMedia = false;
             letto = m_canaleLettura;
             lettore.emplace(*m_p.cypress, banco().indirizzoCanale(letto), letto);
         }
@@ -1117,8 +1119,12 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     // reading; set again, the flag would have the reading go on (a closed form's reading
     // then holding the program inside it).
     const bool continua = inLettura && !m_chiusa;
-    if (continua)
+    if (continua) {
         m_canaleLettura = canaleRulli;
+        // Mends a plainly wrong value: the mean the loop was making holds readings taken
+        // on the zero before this one, and would be shown as a reading on the new zero.
+        m_nuovaMedia = true;
+    }
     LETTURAPESO = continua;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
 }

@@ -211,6 +211,7 @@ private:
     bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;
     int m_canaleLettura = 0;   // the channel the running roller reading reads
+    bool m_nuovaMedia = false;   // the running roller reading starts a new mean (a new zero)
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
     bool m_quattroVoci = false;
     bool letturaContinuaDettaglio = false, letturaContinuaDeriva = false;

@@ -1211,6 +1211,53 @@ const ZeroInLettura kZeroInLettura[] = {
 INSTANTIATE_TEST_SUITE_P(Canali, ZeroSensoriInLettura, ::testing::ValuesIn(kZeroInLettura),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// "Zero Sensori" pressed while the roller reading runs, the load left on the cell: the zero
+// is taken under it, and the first value shown after the zeroing is measured on that zero
+// alone (0 kg), never a mean that holds readings taken before it. The press comes at
+// several points of the reading's mean of fifteen.
+class ZeroSensoriNuovaMedia : public RollerBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZeroSensoriNuovaMedia, TheFirstValueAfterTheZeroingIsItsOwn)
+{
+    TabellaRulli tabella(QStringLiteral("formrullizeromedia"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();   // zeroes the empty bench
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    QString prima;
+    QStringList visti;   // the values shown after the zeroing, as they change
+    const auto vivo = std::make_shared<bool>(true);
+    std::function<void()> guarda = [&, vivo] {
+        if (!*vivo)
+            return;
+        if (const QString t = form.lblPesoKg->text(); !t.isEmpty() && (visti.isEmpty() || visti.last() != t))
+            visti << t;
+        clk.scheduleIn(1, guarda);
+    };
+    clk.schedule(clk.nowMs() + 3000 + GetParam(), [&] {
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            prima = form.lblPesoKg->text();
+            tasto(form, Qt::Key_F3);   // "Zero Sensori", done when the press returns
+            form.lblPesoKg->clear();
+            clk.scheduleIn(1, guarda);
+            clk.scheduleIn(3000, [&] {
+                *vivo = false;
+                tasto(form, Qt::Key_F4);
+            });
+        });
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    *vivo = false;
+    EXPECT_NEAR(prima.toInt(), 100, 2);
+    ASSERT_FALSE(visti.isEmpty());
+    EXPECT_EQ(visti.first().toStdString(), "0") << visti.join(" ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Momenti, ZeroSensoriNuovaMedia, ::testing::Values(0, 120, 240, 360),
+                         [](const auto& info) { return "ms" + std::to_string(info.param); });
+
 // A press that ends the roller reading, made in a wait beneath another press: STOP, then
 // "Zero Sensori" within the second STOP leaves the board; "Zero Sensori", then Esc or
 // "Chiudi" while it zeroes. The reading ends once the zeroing is over (its loop returns,
