@@ -242,10 +242,15 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
     // request waits would take that request's reply for its own (a zeroing or a write the
     // board refused shown as done). It is done once the request has returned: between two
     // rounds of the reading, or when the work in progress is over.
-    // A press made between the form's showing and its activation waits for the activation
-    // too. Mends a lost press: a reading started there would have its state reset by the
-    // activation beneath its wait (its button left on "STOP" with no reading running).
-    if (richiestaInCorso() || m_attivazioneInAttesa) {
+    // A press made between the form's showing and the end of its activation (the board's
+    // version reads and the start-up zeroing included) waits for that end too, then acts,
+    // in the order the presses came. Mends a lost press: a reading started before the
+    // activation would have its state reset by it (its button left on "STOP" with no
+    // reading running). Mends a corrupted zero: a press made between two of the
+    // activation's requests would run beneath it ("Zero Sensori" switching the board to
+    // the weight inputs between the steps of the start-up brake zeroing, whose cells would
+    // then be zeroed on the wrong inputs).
+    if (richiestaInCorso() || m_avvioInCorso) {
         m_sospesi.push_back(lavoro);
         return;
     }
@@ -604,14 +609,30 @@ void TFORMTARATURAPIASTRE::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_attivata) {
         m_attivata = true;
-        m_attivazioneInAttesa = true;
+        m_avvioInCorso = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
 }
 
 void TFORMTARATURAPIASTRE::FormActivate()
 {
-    m_attivazioneInAttesa = false;
+    // The whole start-up, its board requests and zeroing included, is in progress: a press
+    // made meanwhile waits for its end (sullaScheda).
+    m_avvioInCorso = true;
+    struct Fine {
+        bool& inCorso;
+        ~Fine() { inCorso = false; }
+    };
+    {
+        const Fine fine{m_avvioInCorso};
+        avvio();
+    }
+    // What was asked for while the start-up ran, in the order it was asked.
+    lavoriInSospeso();
+}
+
+void TFORMTARATURAPIASTRE::avvio()
+{
     const QString modello = m_s.CONFIGURAZIONE.TIPOPFR;
     if (m_modo == ModoTaratura::Rulli) {
         taraCanaleBtn->setEnabled(tecnicoAbilitatoOrvane);
@@ -665,8 +686,6 @@ void TFORMTARATURAPIASTRE::FormActivate()
         // the item's own).
         nomeCanale = T(nomeCanale);
     }
-    // What was asked for while the activation's requests waited.
-    lavoriInSospeso();
 }
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
@@ -816,10 +835,17 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     // by its key inside the zeroing's waits would switch the board to the reading
     // channel's inputs between the zeroing's steps, which would then zero the cells on the
     // wrong inputs. (The plate-board panel's "Zero Sensori" is disabled only while no
-    // survey found the line open, where its commands would find no board.)
-    const auto clic = [](QPushButton* b) {
+    // survey found the line open, where its commands would find no board.) The reading's
+    // key during the activation is the exception: like every press made then, it waits for
+    // the activation's end and acts then, so nothing reaches the board inside the zeroing.
+    // Mends a lost press: a STOP pressed while the start-up zeroes, after a START pressed
+    // as the form opened, would be dropped, and the reading would start once the zeroing
+    // is over with no press left to stop it.
+    const auto clic = [this](QPushButton* b) {
         if (b && b->isEnabled())
             b->click();
+        else if (b && b == letturaCanaleRulliBtn && m_avvioInCorso)
+            sullaScheda([this] { letturaCanaleRulliBtnClick(); });
     };
     // F1 to F6 belong to a known bench kind: on any other they press nothing, whatever
     // panel is up.
@@ -1006,13 +1032,24 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // A reading that runs already (beneath this press, in its wait) goes on by the flag.
     if (!LETTURAPESO || cicloContinuo)
         return;
-    // The reading keeps the channel, and the board, it started on. Mends a plainly wrong
-    // value: a channel chosen while it runs would be read on the inputs the board was
-    // switched to for the first (a brake channel on the weight inputs) and shown as its
-    // own; the chosen channel is read from the next START.
-    TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
+    // The reading reads the channel whose inputs the board was switched to: the one chosen
+    // at its START, and after a "Zero Sensori" the one chosen then (the zeroing switched
+    // the board to that channel's inputs). Mends a plainly wrong value: a channel chosen
+    // while it runs would be read on the inputs the board was switched to for the first
+    // (a brake channel on the weight inputs) and shown as its own; the chosen channel is
+    // read from the next START or "Zero Sensori".
+    m_canaleLettura = canaleRulli;
+    m_nuovaMedia = false;
+    int letto = 0;
+    std::optional<TLETTORERULLI> lettore;
     const auto giro = [&] {
-        const TLETTURARULLI r = lettore.leggi();
+        // A new channel, or a new zero, starts its own mean of fifteen readings.
+        if (letto != m_canaleLettura || m_nuovaMedia) {
+            m_nuovaMedia = false;
+            letto = m_canaleLettura;
+            lettore.emplace(*m_p.cypress, banco().indirizzoCanale(letto), letto);
+        }
+        const TLETTURARULLI r = lettore->leggi();
         if (r.errore) {
             for (QLabel* l : {lblPesoKg, lblPesoN, zoomNewton, zoomChili, zoomMillivolt})
                 l->setText(QStringLiteral("ERRORE"));
@@ -1058,9 +1095,10 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
         return;
     // The reading is asked to stop. Its loop, when one runs, is the one this press came
     // through (its round waits beneath this handler): waiting here for it to end would
-    // never end, so the zeroing goes on at once, between two of its rounds.
+    // never end, so the zeroing goes on at once, between two of its rounds. A reading whose
+    // STOP was pressed already (its loop not yet at its check) is not one that goes on.
+    const bool inLettura = cicloContinuo && LETTURAPESO;
     LETTURAPESO = false;
-    const bool inLettura = cicloContinuo;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
     letturaCanaleRulliBtn->setEnabled(false);
     Label1->setText(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE"));
@@ -1074,10 +1112,20 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     Label1->setText(QStringLiteral("VERIFICA METROLOGICA RULLI"));
     letturaCanaleRulliBtn->setEnabled(true);
     // The reading goes on after the zeroing: the loop that waits beneath goes on reading
-    // (the zeroing left the inputs of its channel's kind) and its button says so. With no
-    // loop the flag stays clear, so that START starts a reading rather than only clearing
-    // a flag that no reading would see.
-    LETTURAPESO = inLettura;
+    // the channel chosen now (the zeroing left the inputs of its channel's kind) and its
+    // button says so. With no loop the flag stays clear, so that START starts a reading
+    // rather than only clearing a flag that no reading would see. Mends a lost press: a
+    // STOP pressed before the zeroing, or an Esc or "Chiudi" pressed during it, ends the
+    // reading; set again, the flag would have the reading go on (a closed form's reading
+    // then holding the program inside it).
+    const bool continua = inLettura && !m_chiusa;
+    if (continua) {
+        m_canaleLettura = canaleRulli;
+        // Mends a plainly wrong value: the mean the loop was making holds readings taken
+        // on the zero before this one, and would be shown as a reading on the new zero.
+        m_nuovaMedia = true;
+    }
+    LETTURAPESO = continua;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
 }
 

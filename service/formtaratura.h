@@ -138,6 +138,8 @@ private:
     void costruisciRulli(QWidget* p);
     void costruisciSchedePiastre(QWidget* p);
     void costruisciPiattaforma(QWidget* p);
+    // The activation's work: the panel of the mode, the connection, the start-up zeroing.
+    void avvio();
     void connettiSchedaCentrale();
     void connettiSchedePiastre();
     // A channel's reset before its calibration: asks, loads the model's defaults, enables
@@ -205,9 +207,11 @@ private:
     ModoTaratura m_modo;
     TCARATTERIFORM m_caratteri;   // the texts follow the window's size
     bool m_attivata = false;
-    bool m_attivazioneInAttesa = false;   // shown, its activation not begun yet
+    bool m_avvioInCorso = false;   // shown, its activation (board requests, zeroing) not over yet
     bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;
+    int m_canaleLettura = 0;   // the channel the running roller reading reads
+    bool m_nuovaMedia = false;   // the running roller reading starts a new mean (a new zero)
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
     bool m_quattroVoci = false;
     bool letturaContinuaDettaglio = false, letturaContinuaDeriva = false;

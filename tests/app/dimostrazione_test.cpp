@@ -270,9 +270,10 @@ void Dimostrazione::formeDiServizio()
     premi("F3");
     ASSERT_EQ(attendiClasse("TFORMINIZIALE")["finestra"].toString(), "TFORMINIZIALE") << "DIAGNOSI did not close";
 
-    // VERIFICA METROLOGICA once its start-up zeroing is done. F4 starts and stops the
-    // reading with the focus on a drop-down (which takes F4 for its list when it can);
-    // F12 closes it.
+    // VERIFICA METROLOGICA as soon as its reading button shows, its start-up zeroing
+    // perhaps still running (a key pressed then acts once the start-up is over). F4 starts
+    // and stops the reading with the focus on a drop-down (which takes F4 for its list when
+    // it can); F12 closes it.
     premi("F3");
     s = attendiFinestra(60000, [](const QJsonObject& s) {
         return s["finestra"] == "TFORMTARATURAPIASTRE" && !testoPulsante(s, "letturaCanaleRulliBtn").isEmpty();

@@ -150,6 +150,7 @@ struct LetturePerse {
     int risposte;   // replies of the left board to "I" left out from the motors' start on
     int perse;      // passes counted as lost
     bool interrotta;
+    int ancora = 0;   // replies left out again once the board answered a pass's read
 };
 
 class LettureControlli : public FormControlli, public ::testing::WithParamInterface<LetturePerse> {};
@@ -186,7 +187,29 @@ TEST_P(LettureControlli, ContaFinoATre)
         board1.setFault('I', f);
     };
     clk.scheduleIn(5, momento);
+    // The board answers again for a pass, then leaves out `ancora` more replies: a read
+    // answered between lost passes does not restart their count.
+    qint64 ripresa = -1;
+    const auto vivo = std::make_shared<bool>(true);   // the test's locals are still there
+    std::function<void()> dinuovo = [&, vivo] {
+        if (!*vivo)
+            return;
+        int richieste = 0;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            richieste += guasto >= 0 && r.letter == 'I' && r.address == 1 && r.atMs >= guasto;
+        if (richieste <= k.risposte + 1) {
+            clk.scheduleIn(5, dinuovo);
+            return;
+        }
+        ripresa = clk.nowMs();
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = k.ancora;
+        board1.setFault('I', f);
+    };
+    if (k.ancora > 0)
+        clk.scheduleIn(5, dinuovo);
     premi(form, Qt::Key_F3);   // returns when the control ends
+    *vivo = false;
 
     ASSERT_GE(guasto, 0) << messaggi.testi().join(" | ").toStdString();
     const TCONTROLLI::Esito& e = form.controlli().esito;
@@ -213,7 +236,12 @@ TEST_P(LettureControlli, ContaFinoATre)
                 primaPersa = r.atMs;
         ASSERT_GE(primaPersa, 0);
         EXPECT_GE(*fermata - primaPersa, k.perse * 4 * 500);
-        EXPECT_LE(*fermata - primaPersa, k.perse * (4 * 500 + 300));
+        if (k.ancora > 0) {
+            ASSERT_GE(ripresa, 0);
+            EXPECT_GT(*fermata, ripresa);
+        } else {
+            EXPECT_LE(*fermata - primaPersa, k.perse * (4 * 500 + 300));
+        }
         EXPECT_LE(*fermata, interrotta);
         EXPECT_GE(messaggi.quando("PROVA TERMINATA") - interrotta, 1950);
         EXPECT_FALSE(e.completata);
@@ -247,10 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LetturePerse{"aderenza_una_lettura", TCONTROLLI::Aderenza, 3, 1, false},
                       LetturePerse{"aderenza_due_letture", TCONTROLLI::Aderenza, 6, 2, false},
                       LetturePerse{"aderenza_tre_letture", TCONTROLLI::Aderenza, 9, 3, true},
+                      LetturePerse{"aderenza_due_letture_poi_una", TCONTROLLI::Aderenza, 6, 3, true, 3},
                       LetturePerse{"attrito_una_risposta", TCONTROLLI::Attrito, 1, 0, false},
                       LetturePerse{"attrito_una_lettura", TCONTROLLI::Attrito, 3, 1, false},
                       LetturePerse{"attrito_due_letture", TCONTROLLI::Attrito, 6, 2, false},
                       LetturePerse{"attrito_tre_letture", TCONTROLLI::Attrito, 9, 3, true},
+                      LetturePerse{"attrito_due_letture_poi_una", TCONTROLLI::Attrito, 6, 3, true, 3},
                       LetturePerse{"motore_riduttore_una_lettura", TCONTROLLI::MotoreRiduttore, 3, 1, true},
                       LetturePerse{"r2_una_lettura", TCONTROLLI::CoefficienteR2, 3, 1, true}),
     [](const auto& info) { return std::string(info.param.nome); });

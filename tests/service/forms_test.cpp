@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -121,6 +122,27 @@ void mentreAttende(platform::ManualClock& clk, const benchsim::PlateBoards& boar
             clk.scheduleIn(1, [g] { (*g)(); });
     };
     clk.scheduleIn(1, [guarda] { (*guarda)(); });
+}
+
+// Runs `azione` once, at the first millisecond of the clock at which `quando` holds.
+void appena(platform::ManualClock& clk, std::function<bool()> quando, std::function<void()> azione)
+{
+    auto guarda = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> se = guarda;
+    *guarda = [&clk, quando = std::move(quando), azione = std::move(azione), se] {
+        if (quando())
+            azione();
+        else if (const auto g = se.lock())
+            clk.scheduleIn(1, [g] { (*g)(); });
+    };
+    clk.scheduleIn(1, [guarda] { (*guarda)(); });
+}
+
+// A function key pressed on `w` as the keyboard sends it.
+void tasto(QWidget& w, int k)
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
 }
 
 } // namespace
@@ -847,8 +869,9 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
 
-// F2 and F4 pressed while the activation zeroes the brake cells: the reading button is
-// disabled there, so no reading starts inside the zeroing's waits, and the brake zeros are
+// F2 and F4 pressed while the activation zeroes the brake cells, its reading button
+// disabled: no reading starts inside the zeroing's waits (the presses act once the
+// activation is over, F4 starting a reading and F2 stopping it), and the brake zeros are
 // taken on the brake inputs the zeroing switched the board to.
 TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
 {
@@ -911,6 +934,133 @@ TEST_F(RollerBench, ReadingPressedBeforeTheActivationActsAfterIt)
     form.hide();
 }
 
+// Keys pressed while the activation runs: as the board's version is read (its reply
+// awaited), or between two requests of the start-up zeroing, the reading button greyed.
+// Each press waits for the activation's end, then acts once, in the order pressed: no
+// reading runs beneath the activation, no STOP is lost (the reading ends, its button
+// "START [F4]" again), and the cells are zeroed on their own inputs (the brake cells'
+// zeros are the brake inputs', the weight cell's the weight input's).
+struct TastoAvvio {
+    enum Momento { Versione, Azzeramento } quando;
+    int tasto;
+};
+
+struct PremutiNellAvvio {
+    const char* nome;
+    std::vector<TastoAvvio> tasti;
+    QByteArrayList commutazioni;   // the board's input switches, the activation's first
+    bool lettura;                  // a reading ran after the activation
+    bool fermaIlTest;              // the reading left running is stopped by the test
+};
+
+void PrintTo(const PremutiNellAvvio& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+class TastiNellAvvio : public RollerBench, public ::testing::WithParamInterface<PremutiNellAvvio> {};
+
+TEST_P(TastiNellAvvio, ActOnceTheActivationIsOverInTheirOrder)
+{
+    const PremutiNellAvvio& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullitastiavvio"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    for (const int i : {1, 2}) {
+        board1.config().gruppoA[i].zero = 900;
+        board1.config().gruppoB[i].zero = 200;
+    }
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    // The keys come as the keyboard's do: delivered by the wait the activation is in.
+    const auto premi = [&](TastoAvvio::Momento m) {
+        for (const TastoAvvio& t : k.tasti)
+            if (t.quando == m)
+                QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, t.tasto, Qt::NoModifier));
+    };
+    bool versione = false, azzeramento = false;
+    appena(clk, [&] { return !line.requests().isEmpty() && line.requests().last().letter == 'V' && c->richiestaInCorso(); },
+           [&] {
+               versione = true;
+               premi(TastoAvvio::Versione);
+           });
+    const QString inCorso = QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE");
+    appena(clk, [&] { return form.Label1->text() == inCorso && line.count('C', 1) > 0 && !c->richiestaInCorso(); },
+           [&] {
+               azzeramento = true;
+               premi(TastoAvvio::Azzeramento);
+           });
+    // The activation's end: its last step names the chosen channel on the channel's zero
+    // button.
+    qint64 fine = -1;
+    appena(clk, [&] { return form.zeroPesoRulliBtn->text() != QLatin1String("Zero sensori"); }, [&] {
+        fine = clk.nowMs();
+        if (k.fermaIlTest)
+            clk.schedule(fine + 3000, [&] { tasto(form, Qt::Key_F4); });
+    });
+    qint64 lettura = -1;   // when a reading's loop was first seen running
+    appena(clk, [&] { return form.cicloContinuo; }, [&] { lettura = clk.nowMs(); });
+    // The activation and what was pressed in it take seconds: one still running a minute
+    // on (a reading left running with its STOP lost) is ended by closing the form, and any
+    // reading still running is stopped every ten seconds after that.
+    bool finita = false, trattenuta = false;
+    std::function<void()> ferma = [&] {
+        if (finita)
+            return;
+        trattenuta = true;
+        form.reject();
+        form.LETTURAPESO = false;
+        clk.scheduleIn(10000, ferma);
+    };
+    clk.schedule(clk.nowMs() + 60000, ferma);
+    form.FormActivate();
+    finita = true;
+    // With nothing to do after it, the activation ended as it returned.
+    if (fine < 0)
+        fine = clk.nowMs();
+    ASSERT_TRUE(versione);
+    ASSERT_TRUE(azzeramento);
+    EXPECT_FALSE(trattenuta) << "the activation, or a reading started in it, was still running a minute on";
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    // The activation's own switches, brake then weight inputs, with nothing between them;
+    // the presses' after its end. A reading runs after it, or none.
+    QByteArrayList commutazioni, primaDellaFine;
+    for (const benchsim::ReceivedRequest& r : line.requests()) {
+        if (r.letter != 'C')
+            continue;
+        commutazioni << r.data;
+        if (r.atMs < fine)
+            primaDellaFine << r.data;
+    }
+    EXPECT_EQ(commutazioni, k.commutazioni);
+    EXPECT_EQ(primaDellaFine, (QByteArrayList{"B", "A"}));
+    EXPECT_EQ(lettura >= 0, k.lettura);
+    if (lettura >= 0) {
+        EXPECT_GE(lettura, fine);
+    }
+    EXPECT_EQ(c->zeri[3], 200);
+    EXPECT_EQ(c->zeri[4], 200);
+    EXPECT_EQ(c->zeri[1], 900);
+}
+
+const PremutiNellAvvio kPremutiNellAvvio[] = {
+    // An operator's START as the form opens, and the STOP pressed while it zeroes.
+    {"START_versione_STOP_azzeramento", {{TastoAvvio::Versione, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F4}},
+     {"B", "A", "A", "A"}, true, false},
+    {"START_STOP_azzeramento", {{TastoAvvio::Azzeramento, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F2}},
+     {"B", "A", "A", "A"}, true, false},
+    {"START_versione", {{TastoAvvio::Versione, Qt::Key_F4}}, {"B", "A", "A", "A"}, true, true},
+    // "Zero Sensori" pressed while the start-up zeroes: its weight zeroing after it.
+    {"ZeroSensori_azzeramento", {{TastoAvvio::Azzeramento, Qt::Key_F3}}, {"B", "A", "A"}, false, false},
+    // START as the form opens, then "Zero Sensori" and STOP while it zeroes: the reading,
+    // zeroed beneath it, then stopped.
+    {"START_versione_ZeroSensori_STOP_azzeramento",
+     {{TastoAvvio::Versione, Qt::Key_F4}, {TastoAvvio::Azzeramento, Qt::Key_F3}, {TastoAvvio::Azzeramento, Qt::Key_F4}},
+     {"B", "A", "A", "A", "A"}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasti, TastiNellAvvio, ::testing::ValuesIn(kPremutiNellAvvio),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 // The brake channel chosen while the weight reading runs: the reading goes on showing the
 // weight it started on (not the weight input taken for a brake cell). Then the brake
 // channel's zero pressed: the reading is stopped through its START/STOP button, whose work
@@ -963,6 +1113,220 @@ TEST_F(RollerBench, ZeroPressedDuringAReadingZeroesTheChosenChannelOnItsInputs)
     EXPECT_GE(dopo.first().atMs - premuto, 1000);
     EXPECT_EQ(c->zeri[3], 200) << "the zero of the weight cell the reading was on";
 }
+
+// "Zero Sensori" pressed while a roller reading runs, another channel chosen meanwhile:
+// the zeroing switches the board to the chosen channel's inputs, and the reading goes on
+// with that channel, showing its own load (never the channel it started on, read on the
+// inputs of the other kind or on the other cell), its button still "STOP [F4]". On the
+// empty bench's zeros: 100 kg on the left weight cell, 80 kg on the right, 20 kg on the
+// left brake, 30 kg on the right, all taken off while the zeroing runs.
+struct ZeroInLettura {
+    const char* nome;
+    const char* impianto;
+    bool peseSeparate;
+    int da, a;      // items of the channel choice: at the reading's start, at the zeroing
+    int kg;         // what the chosen channel shows
+    bool cella;     // a brake channel: its values at the cell shown
+};
+
+void PrintTo(const ZeroInLettura& z, std::ostream* os)
+{
+    *os << z.nome;
+}
+
+class ZeroSensoriInLettura : public RollerBench, public ::testing::WithParamInterface<ZeroInLettura> {
+protected:
+    void carichi(bool su)
+    {
+        line.scenario().set(benchsim::quantity::pesoSX, su ? 100 : 0);
+        line.scenario().set(benchsim::quantity::pesoDX, su ? 80 : 0);
+        line.scenario().set(benchsim::quantity::frenoSX, su ? 20 : 0);
+        line.scenario().set(benchsim::quantity::frenoDX, su ? 30 : 0);
+    }
+    static void scegli(TFORMTARATURAPIASTRE& form, int voce)
+    {
+        QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Home);
+        for (int i = 0; i < voce; ++i)
+            QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);
+    }
+};
+
+TEST_P(ZeroSensoriInLettura, TheReadingGoesOnWithTheChannelChosen)
+{
+    const ZeroInLettura& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullizerolettura"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.TIPOIMPIANTO = QLatin1String(k.impianto);
+    p.PESE_SEPARATE = k.peseSeparate;
+    p.INDIRIZZOBANCO2 = QStringLiteral("2");
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();   // zeroes the empty bench
+    carichi(true);
+    scegli(form, k.da);
+    ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), k.da);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    qint64 azzerato = -1;
+    QString pulsante, kg, newton;
+    bool cella = false;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        scegli(form, k.a);
+        // Between two of the reading's requests, as an operator's press comes.
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            carichi(false);
+            tasto(form, Qt::Key_F3);   // "Zero Sensori", done when the press returns
+            carichi(true);
+            azzerato = clk.nowMs();
+            pulsante = form.letturaCanaleRulliBtn->text();
+            for (QLabel* l : {form.lblPesoKg, form.lblPesoN})
+                l->clear();
+            clk.schedule(azzerato + 3000, [&] {
+                kg = form.lblPesoKg->text();
+                newton = form.lblPesoN->text();
+                cella = form.lblValoreAllaCellaKg->isVisibleTo(&form);
+                tasto(form, Qt::Key_F4);
+            });
+        });
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    ASSERT_GE(azzerato, 0);
+    EXPECT_EQ(pulsante, "STOP [F4]");
+    EXPECT_NEAR(kg.toInt(), k.kg, 2) << kg.toStdString();
+    EXPECT_NEAR(newton.toInt(), k.kg * 9.81, 20) << newton.toStdString();
+    EXPECT_EQ(cella, k.cella);
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+}
+
+const ZeroInLettura kZeroInLettura[] = {
+    {"auto_Peso_poi_FrenoSinistro", "AUTO", false, 0, 1, 20, true},
+    {"auto_FrenoSinistro_poi_Peso", "AUTO", false, 1, 0, 100, false},
+    {"auto_FrenoSinistro_poi_FrenoDestro", "AUTO", false, 1, 2, 30, true},
+    {"peseSeparate_PesoSinistro_poi_PesoDestro", "AUTO", true, 0, 1, 80, false},
+    {"peseSeparate_FrenoDestro_poi_PesoSinistro", "AUTO", true, 3, 0, 100, false},
+    {"autocarro_PesoSinistro_poi_FrenoDestro", "AUTOCARRO", false, 0, 3, 30, true},
+    {"autocarro_FrenoDestro_poi_PesoDestro", "AUTOCARRO", false, 3, 1, 80, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Canali, ZeroSensoriInLettura, ::testing::ValuesIn(kZeroInLettura),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// "Zero Sensori" pressed while the roller reading runs, the load left on the cell: the zero
+// is taken under it, and the first value shown after the zeroing is measured on that zero
+// alone (0 kg), never a mean that holds readings taken before it. The press comes at
+// several points of the reading's mean of fifteen.
+class ZeroSensoriNuovaMedia : public RollerBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZeroSensoriNuovaMedia, TheFirstValueAfterTheZeroingIsItsOwn)
+{
+    TabellaRulli tabella(QStringLiteral("formrullizeromedia"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();   // zeroes the empty bench
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    QString prima;
+    QStringList visti;   // the values shown after the zeroing, as they change
+    const auto vivo = std::make_shared<bool>(true);
+    std::function<void()> guarda = [&, vivo] {
+        if (!*vivo)
+            return;
+        if (const QString t = form.lblPesoKg->text(); !t.isEmpty() && (visti.isEmpty() || visti.last() != t))
+            visti << t;
+        clk.scheduleIn(1, guarda);
+    };
+    clk.schedule(clk.nowMs() + 3000 + GetParam(), [&] {
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            prima = form.lblPesoKg->text();
+            tasto(form, Qt::Key_F3);   // "Zero Sensori", done when the press returns
+            form.lblPesoKg->clear();
+            clk.scheduleIn(1, guarda);
+            clk.scheduleIn(3000, [&] {
+                *vivo = false;
+                tasto(form, Qt::Key_F4);
+            });
+        });
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    *vivo = false;
+    EXPECT_NEAR(prima.toInt(), 100, 2);
+    ASSERT_FALSE(visti.isEmpty());
+    EXPECT_EQ(visti.first().toStdString(), "0") << visti.join(" ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Momenti, ZeroSensoriNuovaMedia, ::testing::Values(0, 120, 240, 360),
+                         [](const auto& info) { return "ms" + std::to_string(info.param); });
+
+// A press that ends the roller reading, made in a wait beneath another press: STOP, then
+// "Zero Sensori" within the second STOP leaves the board; "Zero Sensori", then Esc or
+// "Chiudi" while it zeroes. The reading ends once the zeroing is over (its loop returns,
+// its button "START [F4]"); it never goes on after a STOP, nor inside a closed form.
+struct PremutoInAttesa {
+    const char* nome;
+    int primo;     // the press made while the reading runs
+    int secondo;   // the press made 300 ms later, in the first one's wait
+    int chiusa;    // the form's result (-1: left open)
+    int cambi;     // switches of the board's inputs at least, from the first press on
+};
+
+void PrintTo(const PremutoInAttesa& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+class LetturaFermataNellAttesa : public RollerBench, public ::testing::WithParamInterface<PremutoInAttesa> {};
+
+TEST_P(LetturaFermataNellAttesa, TheReadingEnds)
+{
+    const PremutoInAttesa& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullifermaattesa"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    int risultato = -1;
+    QObject::connect(&form, &QDialog::finished, [&](int r) { risultato = r; });
+    qint64 premuto = -1;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        appena(clk, [&] { return !c->richiestaInCorso(); }, [&] {
+            ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]");
+            premuto = clk.nowMs();
+            clk.scheduleIn(300, [&] { tasto(form, k.secondo); });
+            tasto(form, k.primo);
+        });
+    });
+    // A reading still running a minute on is ended by the test.
+    bool finita = false, trattenuta = false;
+    clk.schedule(clk.nowMs() + 60000, [&] {
+        if (finita || !form.cicloContinuo)
+            return;
+        trattenuta = true;
+        form.LETTURAPESO = false;
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    finita = true;
+    ASSERT_GE(premuto, 0);
+    EXPECT_FALSE(trattenuta) << "the reading went on after the press that ended it";
+    int cambi = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        cambi += r.letter == 'C' && r.atMs >= premuto;
+    EXPECT_GE(cambi, k.cambi) << "the STOP's switch and the zeroing's";
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_FALSE(form.cicloContinuo);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_EQ(risultato, k.chiusa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasti, LetturaFermataNellAttesa,
+                         ::testing::Values(PremutoInAttesa{"STOP_poi_ZeroSensori", Qt::Key_F4, Qt::Key_F3, -1, 2},
+                                           PremutoInAttesa{"ZeroSensori_poi_Esc", Qt::Key_F3, Qt::Key_Escape,
+                                                           QDialog::Rejected, 0},
+                                           PremutoInAttesa{"ZeroSensori_poi_Chiudi", Qt::Key_F3, Qt::Key_F12,
+                                                           QDialog::Accepted, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // A roller reading leaves the board a second after its START before it switches the
 // board's inputs and reads; a STOP within that second ends it before any reading (each

@@ -176,11 +176,15 @@ private:
     // closed pop-up, is awaited (bounded) as the display's activation comes in on its own
     // time. Still not active then, the keys go all the same and what they did not press is
     // reported. Only for a request answered after its keys: the client sends nothing while
-    // it waits, so the wait's events start no other request.
+    // it waits, so the wait's events start no other request. The window itself is awaited
+    // as the application's active window, which its shortcuts answer to: a dialog's
+    // QWindow::isActive() holds as soon as the window it was opened over is active, before
+    // the display has given the dialog the focus.
     static void attendiAttiva(QWidget* finestra)
     {
-        if (QWindow* h = finestra->windowHandle(); h && !h->isActive())
-            static_cast<void>(QTest::qWaitForWindowActive(h, 15000));
+        const QPointer<QWidget> w = finestra;
+        if (QApplication::activeWindow() != w)
+            static_cast<void>(QTest::qWaitFor([w] { return !w || QApplication::activeWindow() == w; }, 15000));
     }
 
     // The screen as it shows (the window alone where the platform has no screen to grab).
