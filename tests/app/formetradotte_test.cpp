@@ -613,16 +613,30 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         }
     };
     QStringList viste;
-    // A note too short: the dialog refuses it with its message, in the program's language.
-    const auto rifiutoNota = [&](TFormnota* d) {
-        d->TESTONOTA->setPlainText("corta");
+    // `ok` of window `w` clicked over a value it refuses: its message, `atteso` in the
+    // program's language.
+    const auto rifiuto = [&](QWidget* w, QPushButton* ok, const char* atteso) {
         f.dialogs.clear();
-        d->BTNOK->click();
+        ok->click();
         for (const QString& t : f.dialogs.texts())
             if (nonSegnato(t))
-                difetti << d->objectName() + " message: \"" + t + "\"";
-        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire una nota di almeno 10 caratteri")});
-        EXPECT_TRUE(d->isVisible());
+                difetti << w->objectName() + " message: \"" + t + "\"";
+        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato(atteso)});
+    };
+    // The note of a test without the parking brake, asked by the form `dove`: a note too
+    // short is refused and the dialog stays; then the operator's note.
+    const auto nota = [&](const char* dove) {
+        return [&, dove](QDialog* w) {
+            auto* d = dynamic_cast<TFormnota*>(w);
+            ASSERT_TRUE(d);
+            viste << QString::fromLatin1(dove) + " " + d->objectName();
+            esamina(d);
+            d->TESTONOTA->setPlainText("corta");
+            rifiuto(d, d->BTNOK, "Inserire una nota di almeno 10 caratteri");
+            EXPECT_TRUE(d->isVisible());
+            d->TESTONOTA->setPlainText("leva del freno guasta");
+            d->BTNOK->click();
+        };
     };
 
     {
@@ -631,40 +645,19 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             viste << d->objectName();
             esamina(d);
             d->EDITPESO->setText("abc");
-            f.dialogs.clear();
-            d->OKBUTTON->click();
-            for (const QString& t : f.dialogs.texts())
-                if (nonSegnato(t))
-                    difetti << d->objectName() + " message: \"" + t + "\"";
-            EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire un valore valido")});
+            rifiuto(d, d->OKBUTTON, "Inserire un valore valido");
             d->ANNULLABUTTON->click();
         });
         int kg = 0;
         EXPECT_FALSE(rulli.inserimentoPeso(12000, kg));
 
-        quandoModale<QDialog>([&](QDialog* w) {
-            auto* d = dynamic_cast<TFormnota*>(w);
-            ASSERT_TRUE(d);
-            viste << "roller " + d->objectName();
-            esamina(d);
-            rifiutoNota(d);
-            d->TESTONOTA->setPlainText("leva del freno guasta");
-            d->BTNOK->click();
-        });
+        quandoModale<QDialog>(nota("roller"));
         EXPECT_EQ(rulli.chiediNota("Inserire la motivazione per non aver eseguito la prova di stazionamento", {}),
                   QStringLiteral("leva del freno guasta"));
     }
     {
         TFORMPROVAPIASTRE piastre(programma, servizi);
-        quandoModale<QDialog>([&](QDialog* w) {
-            auto* d = dynamic_cast<TFormnota*>(w);
-            ASSERT_TRUE(d);
-            viste << "plate " + d->objectName();
-            esamina(d);
-            rifiutoNota(d);
-            d->TESTONOTA->setPlainText("leva del freno guasta");
-            d->BTNOK->click();
-        });
+        quandoModale<QDialog>(nota("plate"));
         piastre.chiediNota(servizi.TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"),
                            {});
     }
