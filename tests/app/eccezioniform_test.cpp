@@ -76,6 +76,13 @@ QStringList righeLog(const QString& file)
 // and the company data are missing: each activation shows it.
 const QString kAttivazioneSenzaDati = QStringLiteral("Inserire i dati aziendali mancanti.");
 
+// Where the exception of a roller test comes from.
+struct CasoLancio {
+    const char* nome;
+    bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
+};
+const CasoLancio kLanci[] = {{"a handler of the test form", false}, {"the run itself", true}};
+
 // A roller test on the demonstration bench, looked at every 100 ms of the bench clock from
 // `avvia` on: the operator goes on with F3 whenever the test form offers it, and once the
 // motors turn under the form the exception comes, from a handler of the form or, `nelGiro`,
@@ -287,11 +294,7 @@ TEST(EccezioniForm, AnExceptionInTheCompanyDataFormOfAnOfficialTestIsReported)
 // cancelled, it gives the menu back.
 TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEntryForm)
 {
-    struct Caso {
-        const char* nome;
-        bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
-    };
-    for (const Caso& c : {Caso{"a handler of the test form", false}, Caso{"the run itself", true}}) {
+    for (const CasoLancio& c : kLanci) {
         SCOPED_TRACE(c.nome);
         platform::DialogScript dialoghi;
         BancoDimostrativo banco;
@@ -343,11 +346,7 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
 // activation runs and the menu answers its keys.
 TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheErrorReport)
 {
-    struct Caso {
-        const char* nome;
-        bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
-    };
-    for (const Caso& c : {Caso{"a handler of the test form", false}, Caso{"the run itself", true}}) {
+    for (const CasoLancio& c : kLanci) {
         SCOPED_TRACE(c.nome);
         // Scripted while the program starts; the error report is then a message box on the
         // screen, read while it is up.
