@@ -498,6 +498,17 @@ protected:
                 std::cout << clk.nowMs() << " " << s.toStdString() << std::endl;
         }
     }
+    // The form seen closed.
+    bool chiusa = false;
+    // Looks at the screen (`guarda`) and returns it; a form seen closed is noted in `chiusa`.
+    QString guardaLoSchermo()
+    {
+        guarda();
+        const QString s = schermo();
+        if (s == QLatin1String("chiusa"))
+            chiusa = true;
+        return s;
+    }
 
     void premi(Qt::Key k)
     {
@@ -1072,17 +1083,13 @@ class DerivaSerbiaAlBanco : public FormAlBanco {
 protected:
     int letture = 0, domande = 0;
     bool domandaConGrafici = false, domandaDopoGrafici = false;
-    bool chiusa = false;
     QString ultimo;
 
     void passo() override
     {
-        guarda();
-        const QString s = schermo();
-        if (s == QLatin1String("chiusa")) {
-            chiusa = true;
+        const QString s = guardaLoSchermo();
+        if (s == QLatin1String("chiusa"))
             return;
-        }
         // The operator answers a prompt once: what it shows over it (the charts) is no new one.
         const QString richiesta = s.section(QLatin1String(" {"), 0, 0);
         if (richiesta == ultimo)
@@ -1183,7 +1190,6 @@ protected:
         }
     };
     ServiziTradotti chiave;
-    bool chiusa = false;
     bool mossaInCorso = false;
     // When the key of each move was pressed, in order.
     QList<qint64> pressioni;
@@ -1195,12 +1201,9 @@ protected:
 
     void passo() override
     {
-        guarda();
-        const QString s = schermo();
-        if (s == QLatin1String("chiusa")) {
-            chiusa = true;
+        const QString s = guardaLoSchermo();
+        if (s == QLatin1String("chiusa"))
             return;
-        }
         if (copione.size() != mosseRimaste || storia.size() == 1) {
             mosseRimaste = copione.size();
             ultimaMossa = clk.nowMs();
