@@ -76,6 +76,19 @@ protected:
         }
     }
 
+    // A program folder whose main form has a caption to translate: the start-up translates
+    // the form, and pending events run meanwhile.
+    void preparaConTraduzione(const QString& home)
+    {
+        prepare(home, {});
+        TDM d;
+        d.setDatabaseFolder(home + "/DATABASX");
+        ASSERT_TRUE(d.LANGUAGE.open());
+        QSqlQuery q(d.database());
+        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
+                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
+    }
+
     void start()
     {
         dm = std::make_unique<TDM>();
@@ -218,15 +231,7 @@ TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
 TEST_F(Avvio, EventsRunWhileTheMainFormTranslatesItselfAndTheActivationFollows)
 {
     const QString home = testutil::freshDir("eventiavvio");
-    prepare(home, {});
-    {
-        TDM d;
-        d.setDatabaseFolder(home + "/DATABASX");
-        ASSERT_TRUE(d.LANGUAGE.open());
-        QSqlQuery q(d.database());
-        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
-                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
-    }
+    ASSERT_NO_FATAL_FAILURE(preparaConTraduzione(home));
     const auto attivazioni = [&home] {
         return QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("; FORMACTIVE.");
     };
@@ -251,15 +256,7 @@ TEST_F(Avvio, EventsRunWhileTheMainFormTranslatesItselfAndTheActivationFollows)
 TEST_F(Avvio, AnEndAskedDuringTheStartUpComesOnceTheStartUpIsOver)
 {
     const QString home = testutil::freshDir("fineavvio");
-    prepare(home, {});
-    {
-        TDM d;
-        d.setDatabaseFolder(home + "/DATABASX");
-        ASSERT_TRUE(d.LANGUAGE.open());
-        QSqlQuery q(d.database());
-        ASSERT_TRUE(q.exec("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) "
-                           "VALUES ('FORMINIZIALE', 'TITOLO_MENU', 'Caption')"));
-    }
+    ASSERT_NO_FATAL_FAILURE(preparaConTraduzione(home));
     bool durante = false;
     QTimer::singleShot(0, [&] {
         durante = form && !form->startupDone();

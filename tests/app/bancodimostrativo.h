@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class BancoDimostrativo {
 public:
@@ -43,6 +44,9 @@ public:
     std::unique_ptr<benchsim::AutoDimostrativa> automobile;
     std::unique_ptr<benchsim::AutoSullePiastre> autoPiastre;
     QString home;
+    // The test the roller bench's car drives for, set before `prepara`: by default the one
+    // of the configuration's country.
+    std::optional<benchsim::EdizioneProva> edizioneGuida;
 
     // Prepares the folder `nome` (the demonstration tool's `opzioni` before it, with the
     // bench's country and kind); an empty result is success, otherwise what went wrong.
@@ -66,7 +70,8 @@ public:
         if (piastre)
             autoPiastre = std::make_unique<benchsim::AutoSullePiastre>(linea);
         else
-            automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda, benchsim::edizioneDaPaese(paese));
+            automobile = std::make_unique<benchsim::AutoDimostrativa>(
+                linea, scheda, edizioneGuida.value_or(benchsim::edizioneDaPaese(paese)));
         return {};
     }
 

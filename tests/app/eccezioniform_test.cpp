@@ -6,14 +6,13 @@
 // command: after the report, once the operator has closed it.
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
-#include "benchsim/autodimostrativa.h"
 #include "benchsim/controllerboard.h"
-#include "benchsim/serialdevice.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "rollertest/formprovarullibase.h"
 #include "store/dm.h"
+#include "bancodimostrativo.h"
 #include "fakeupdateservice.h"
 #include "formdb.h"
 #include "modali.h"
@@ -23,14 +22,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -78,6 +75,52 @@ QStringList righeLog(const QString& file)
 // What the main form's activation says when the program was started with a booking number
 // and the company data are missing: each activation shows it.
 const QString kAttivazioneSenzaDati = QStringLiteral("Inserire i dati aziendali mancanti.");
+
+// Where the exception of a roller test comes from.
+struct CasoLancio {
+    const char* nome;
+    bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
+};
+const CasoLancio kLanci[] = {{"a handler of the test form", false}, {"the run itself", true}};
+
+// A roller test on the demonstration bench, looked at every 100 ms of the bench clock from
+// `avvia` on: the operator goes on with F3 whenever the test form offers it, and once the
+// motors turn under the form the exception comes, from a handler of the form or, `nelGiro`,
+// out of the run itself (the clock's step runs inside a wait of the run).
+class EccezioneAMotoriAccesi {
+public:
+    EccezioneAMotoriAccesi(platform::ManualClock& clk, const benchsim::ControllerBoard& scheda, bool nelGiro)
+        : m_clk(clk), m_scheda(scheda), m_nelGiro(nelGiro)
+    {
+    }
+
+    void avvia() { m_clk.scheduleIn(100, [this] { guarda(); }); }
+
+    bool lanciata = false;
+    quint8 motoriAlLancio = 0;   // the motors turning when it came
+
+private:
+    void guarda()
+    {
+        auto* prova = dynamic_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
+        if (prova && (m_scheda.uscite() & 0x0F) == 0 && !lanciata && prova->PULSANTE[2]->isVisible()
+            && prova->PULSANTE[2]->text() == "F3 - AVANTI")
+            QTest::keyClick(prova, Qt::Key_F3);
+        if (prova && (m_scheda.uscite() & 0x0F) != 0 && !lanciata) {
+            lanciata = true;
+            motoriAlLancio = m_scheda.uscite() & 0x0F;
+            if (m_nelGiro)
+                throw std::runtime_error("guasto nella prova");
+            QTimer::singleShot(0, prova, [] { throw std::runtime_error("guasto nella prova"); });
+        }
+        if (!lanciata && m_clk.nowMs() < 600000)
+            avvia();
+    }
+
+    platform::ManualClock& m_clk;
+    const benchsim::ControllerBoard& m_scheda;
+    const bool m_nelGiro;
+};
 
 } // namespace
 
@@ -251,55 +294,20 @@ TEST(EccezioniForm, AnExceptionInTheCompanyDataFormOfAnOfficialTestIsReported)
 // cancelled, it gives the menu back.
 TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEntryForm)
 {
-    struct Caso {
-        const char* nome;
-        bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
-    };
-    for (const Caso& c : {Caso{"a handler of the test form", false}, Caso{"the run itself", true}}) {
+    for (const CasoLancio& c : kLanci) {
         SCOPED_TRACE(c.nome);
-        platform::ManualClock clk;
-        platform::ScopedClock usaOrologio{clk};
-        clk.setWallTime(QDateTime::currentDateTime());
         platform::DialogScript dialoghi;
-        benchsim::ControllerBoardLine linea;
-        benchsim::InProcessLine collegata{QStringLiteral("COM1"), linea};
-        benchsim::ControllerBoard& scheda = linea.addBoard(1);
-        const QString home = testutil::freshDir("eccezioniprova");
-        QDir(home).removeRecursively();
-        QProcess prep;
-        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), {"--paese", "0", home});
-        ASSERT_TRUE(prep.waitForFinished(60000));
-        ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
-        const QByteArray homePrima = qgetenv("TARVISK_HOME");
-        qputenv("TARVISK_HOME", home.toLocal8Bit());
-        const CartellaCorrente corrente(home);
-        benchsim::AutoDimostrativa automobile(linea, scheda);
+        BancoDimostrativo banco;
+        const QString errore = banco.prepara("eccezioniprova");
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
         {
             TDM dm;
             TFORMINIZIALE form;
-            QApplication::setQuitOnLastWindowClosed(false);
             form.show();
             ASSERT_TRUE(form.startupDone());
 
             // The motors turn under the first axle: the exception.
-            bool lanciata = false;
-            quint8 motoriAlLancio = 0;
-            std::function<void()> guarda = [&] {
-                auto* prova = dynamic_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
-                // The operator goes on with F3 whenever it is offered.
-                if (prova && (scheda.uscite() & 0x0F) == 0 && !lanciata && prova->PULSANTE[2]->isVisible()
-                    && prova->PULSANTE[2]->text() == "F3 - AVANTI")
-                    QTest::keyClick(prova, Qt::Key_F3);
-                if (prova && (scheda.uscite() & 0x0F) != 0 && !lanciata) {
-                    lanciata = true;
-                    motoriAlLancio = scheda.uscite() & 0x0F;
-                    if (c.nelGiro)
-                        throw std::runtime_error("guasto nella prova");
-                    QTimer::singleShot(0, prova, [] { throw std::runtime_error("guasto nella prova"); });
-                }
-                if (!lanciata && clk.nowMs() < 600000)
-                    clk.scheduleIn(100, guarda);
-            };
+            EccezioneAMotoriAccesi eccezione(banco.clk, banco.scheda, c.nelGiro);
             bool apertaDopo = false;
             QString targaDopo;
             quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
@@ -307,7 +315,7 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
                 e->EDDATAPRIMAIMM->setText("15/03/2014");
                 e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
                 e->CBAZSTAZ->setCurrentIndex(0);
-                clk.scheduleIn(100, guarda);
+                eccezione.avvia();
                 e->OKBTNClick();
                 apertaDopo = e->isVisible();
                 targaDopo = e->EDTARGA->text();
@@ -315,20 +323,19 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
             });
             QTest::keyClick(&form, Qt::Key_F1);
 
-            EXPECT_TRUE(lanciata);
-            EXPECT_NE(motoriAlLancio, 0);
-            EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
+            EXPECT_TRUE(eccezione.lanciata);
+            EXPECT_NE(eccezione.motoriAlLancio, 0);
+            EXPECT_EQ(banco.scheda.uscite() & 0x0F, 0) << "motors left running";
             EXPECT_TRUE(apertaDopo);
             EXPECT_EQ(targaDopo, "DM123AB");
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
+            const QString log = QString::fromLatin1(testutil::readFile(banco.home + "/TARVISK.LOG"));
             EXPECT_TRUE(log.contains("[std::runtime_error] - guasto nella prova")) << log.toStdString();
             EXPECT_TRUE(dialoghi.texts().filter("guasto").isEmpty()) << dialoghi.texts().join("\n").toStdString();
             // The menu answers: the service menu.
             QTest::keyClick(&form, Qt::Key_F3);
             EXPECT_FALSE(form.Panel2->isHidden());
         }
-        qputenv("TARVISK_HOME", homePrima);
     }
 }
 
@@ -339,65 +346,32 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
 // activation runs and the menu answers its keys.
 TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheErrorReport)
 {
-    struct Caso {
-        const char* nome;
-        bool nelGiro;   // out of the run itself (a step of the bench clock inside a wait of the run)
-    };
-    for (const Caso& c : {Caso{"a handler of the test form", false}, Caso{"the run itself", true}}) {
+    for (const CasoLancio& c : kLanci) {
         SCOPED_TRACE(c.nome);
-        platform::ManualClock clk;
-        platform::ScopedClock usaOrologio{clk};
-        clk.setWallTime(QDateTime::currentDateTime());
         // Scripted while the program starts; the error report is then a message box on the
         // screen, read while it is up.
         std::optional<platform::DialogScript> dialoghi;
         dialoghi.emplace();
-        benchsim::ControllerBoardLine linea;
-        benchsim::InProcessLine collegata{QStringLiteral("COM1"), linea};
-        benchsim::ControllerBoard& scheda = linea.addBoard(1);
-        const QString home = testutil::freshDir("eccezioniassero");
-        QDir(home).removeRecursively();
-        QProcess prep;
-        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), {"--paese", "0", home});
-        ASSERT_TRUE(prep.waitForFinished(60000));
-        ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
-        const QByteArray homePrima = qgetenv("TARVISK_HOME");
-        qputenv("TARVISK_HOME", home.toLocal8Bit());
-        const CartellaCorrente corrente(home);
-        benchsim::AutoDimostrativa automobile(linea, scheda, benchsim::EdizioneProva::Serbia);
+        // The base configuration; the car drives as the free axle test (Serbian) asks.
+        BancoDimostrativo banco;
+        banco.edizioneGuida = benchsim::EdizioneProva::Serbia;
+        const QString errore = banco.prepara("eccezioniassero");
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
         {
             TDM dm;
             TFORMINIZIALE form;
-            QApplication::setQuitOnLastWindowClosed(false);
             form.show();
             ASSERT_TRUE(form.startupDone());
             // The bench as a truck roller bench: its first activation offers TEST LIBERO ASSE.
             form.TIPOIMPIANTO = "AUTOCARRO";
-            const QString log = home + "/TARVISK.LOG";
+            const QString log = banco.home + "/TARVISK.LOG";
             ASSERT_TRUE(QTest::qWaitFor([&] { return righeLog(log).contains("FORMACTIVE."); }, 10000));
             ASSERT_TRUE(form.testAsseRulli->isVisible());
             const qsizetype attivazioniPrima = righeLog(log).count("FORMACTIVE.");
 
             // The motors turn under the axle: the exception.
-            bool lanciata = false;
-            quint8 motoriAlLancio = 0;
-            std::function<void()> guarda = [&] {
-                auto* prova = dynamic_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
-                // The operator goes on with F3 whenever it is offered.
-                if (prova && (scheda.uscite() & 0x0F) == 0 && !lanciata && prova->PULSANTE[2]->isVisible()
-                    && prova->PULSANTE[2]->text() == "F3 - AVANTI")
-                    QTest::keyClick(prova, Qt::Key_F3);
-                if (prova && (scheda.uscite() & 0x0F) != 0 && !lanciata) {
-                    lanciata = true;
-                    motoriAlLancio = scheda.uscite() & 0x0F;
-                    if (c.nelGiro)
-                        throw std::runtime_error("guasto nella prova");
-                    QTimer::singleShot(0, prova, [] { throw std::runtime_error("guasto nella prova"); });
-                }
-                if (!lanciata && clk.nowMs() < 600000)
-                    clk.scheduleIn(100, guarda);
-            };
-            clk.scheduleIn(100, guarda);
+            EccezioneAMotoriAccesi eccezione(banco.clk, banco.scheda, c.nelGiro);
+            eccezione.avvia();
             // Every message box on the screen: its text, the motors and the activations
             // logged while it is up; then the operator closes it.
             struct Riquadro {
@@ -413,7 +387,7 @@ TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheError
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box || !box->isVisible())
                     return;
-                riquadri << Riquadro{box->windowTitle(), box->text(), static_cast<quint8>(scheda.uscite() & 0x0F),
+                riquadri << Riquadro{box->windowTitle(), box->text(), static_cast<quint8>(banco.scheda.uscite() & 0x0F),
                                      righeLog(log).count("FORMACTIVE.")};
                 box->accept();
             });
@@ -423,9 +397,9 @@ TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheError
             osserva.stop();
             dialoghi.emplace();
 
-            EXPECT_TRUE(lanciata);
-            EXPECT_NE(motoriAlLancio, 0);
-            EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
+            EXPECT_TRUE(eccezione.lanciata);
+            EXPECT_NE(eccezione.motoriAlLancio, 0);
+            EXPECT_EQ(banco.scheda.uscite() & 0x0F, 0) << "motors left running";
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             ASSERT_EQ(riquadri.size(), 1);
             EXPECT_EQ(riquadri[0].testo, "guasto nella prova");
@@ -439,6 +413,5 @@ TEST(EccezioniForm, AnExceptionDuringTheFreeAxleTestStopsTheMotorsBeforeTheError
             QTest::keyClick(&form, Qt::Key_F3);
             EXPECT_FALSE(form.Panel2->isHidden());
         }
-        qputenv("TARVISK_HOME", homePrima);
     }
 }

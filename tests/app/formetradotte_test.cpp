@@ -179,6 +179,27 @@ void quandoTradotta(const std::vector<VoceLingua>& voci, std::function<void(W*)>
     });
 }
 
+// A roller test form opened with the main form's services as a roller test opens it, for
+// the configured edition `paese`.
+struct FormRulli {
+    std::unique_ptr<TSERVIZIPROVA> servizi;
+    std::unique_ptr<TFORMPROVARULLIBASE> form;
+};
+
+// The roller test form of `f` as `r`, named `nome`, alone (showing it starts no run) and on
+// show: the rows of `voci` reach it.
+void mostraFormRulli(FormInInglese& f, int paese, const char* nome, const std::vector<VoceLingua>& voci, FormRulli& r)
+{
+    r.servizi = serviziProvaRulli(f.form, false);
+    r.form = creaFormProvaRulli(f.form, *r.servizi, paese, false);
+    ASSERT_EQ(r.form->objectName(), nome);
+    r.form->prova().PROVATERMINATA = true;   // the window alone: showing it starts no run
+    r.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.form.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nonRaggiunte(r.form.get(), voci).join('\n').toStdString(), "");
+}
+
 } // namespace
 
 // TEST FRENI: the entry form, the technicians list behind its icon and the limits dialog
@@ -447,15 +468,10 @@ TEST(FormeTradotte, TheSerbianSuspensionPanelsCaptionsReachTheTranslationAndShow
     };
     FormInInglese f(voci);
     f.config({{"PAESE", 2}});
-    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
-    const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, 2, false);
-    ASSERT_EQ(form->objectName(), "FORMPROVARULLI");
+    FormRulli rulli;
+    ASSERT_NO_FATAL_FAILURE(mostraFormRulli(f, 2, "FORMPROVARULLI", voci, rulli));
+    const std::unique_ptr<TFORMPROVARULLIBASE>& form = rulli.form;
     TPROVARULLIBASE& p = form->prova();
-    p.PROVATERMINATA = true;   // the window alone: showing it starts no run
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(nonRaggiunte(form.get(), voci).join('\n').toStdString(), "");
 
     // The front axle's wheels, 400 kg and 350 kg, their loads down to 100 kg and 120 kg: the
     // right wheel's value and the axle's imbalance, as the run shows them.
@@ -517,15 +533,10 @@ TEST(FormeTradotte, TheStepSummaryCaptionsOfEachRollerFormReachTheTranslation)
             voci.push_back({e.form, etichetta, "Caption", italiano});
         FormInInglese f(voci);
         f.config({{"PAESE", e.paese}, {"TIPOPEDOMETRO", 1}});
-        const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
-        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, e.paese, false);
-        ASSERT_EQ(form->objectName(), e.form);
+        FormRulli rulli;
+        ASSERT_NO_FATAL_FAILURE(mostraFormRulli(f, e.paese, e.form, voci, rulli));
+        const std::unique_ptr<TFORMPROVARULLIBASE>& form = rulli.form;
         TPROVARULLIBASE& p = form->prova();
-        p.PROVATERMINATA = true;   // the window alone: showing it starts no run
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(nonRaggiunte(form.get(), voci).join('\n').toStdString(), "");
 
         // A service step of a one-axle car whose service brake the summary names no
         // command for: its captions stay the form's.
@@ -613,16 +624,30 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
         }
     };
     QStringList viste;
-    // A note too short: the dialog refuses it with its message, in the program's language.
-    const auto rifiutoNota = [&](TFormnota* d) {
-        d->TESTONOTA->setPlainText("corta");
+    // `ok` of window `w` clicked over a value it refuses: its message, `atteso` in the
+    // program's language.
+    const auto rifiuto = [&](QWidget* w, QPushButton* ok, const char* atteso) {
         f.dialogs.clear();
-        d->BTNOK->click();
+        ok->click();
         for (const QString& t : f.dialogs.texts())
             if (nonSegnato(t))
-                difetti << d->objectName() + " message: \"" + t + "\"";
-        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire una nota di almeno 10 caratteri")});
-        EXPECT_TRUE(d->isVisible());
+                difetti << w->objectName() + " message: \"" + t + "\"";
+        EXPECT_EQ(f.dialogs.texts(), QStringList{segnato(atteso)});
+    };
+    // The note of a test without the parking brake, asked by the form `dove`: a note too
+    // short is refused and the dialog stays; then the operator's note.
+    const auto nota = [&](const char* dove) {
+        return [&, dove](QDialog* w) {
+            auto* d = dynamic_cast<TFormnota*>(w);
+            ASSERT_TRUE(d);
+            viste << QString::fromLatin1(dove) + " " + d->objectName();
+            esamina(d);
+            d->TESTONOTA->setPlainText("corta");
+            rifiuto(d, d->BTNOK, "Inserire una nota di almeno 10 caratteri");
+            EXPECT_TRUE(d->isVisible());
+            d->TESTONOTA->setPlainText("leva del freno guasta");
+            d->BTNOK->click();
+        };
     };
 
     {
@@ -631,40 +656,19 @@ TEST(FormeTradotte, TheSmallWindowsShowOnlyTranslatedTexts)
             viste << d->objectName();
             esamina(d);
             d->EDITPESO->setText("abc");
-            f.dialogs.clear();
-            d->OKBUTTON->click();
-            for (const QString& t : f.dialogs.texts())
-                if (nonSegnato(t))
-                    difetti << d->objectName() + " message: \"" + t + "\"";
-            EXPECT_EQ(f.dialogs.texts(), QStringList{segnato("Inserire un valore valido")});
+            rifiuto(d, d->OKBUTTON, "Inserire un valore valido");
             d->ANNULLABUTTON->click();
         });
         int kg = 0;
         EXPECT_FALSE(rulli.inserimentoPeso(12000, kg));
 
-        quandoModale<QDialog>([&](QDialog* w) {
-            auto* d = dynamic_cast<TFormnota*>(w);
-            ASSERT_TRUE(d);
-            viste << "roller " + d->objectName();
-            esamina(d);
-            rifiutoNota(d);
-            d->TESTONOTA->setPlainText("leva del freno guasta");
-            d->BTNOK->click();
-        });
+        quandoModale<QDialog>(nota("roller"));
         EXPECT_EQ(rulli.chiediNota("Inserire la motivazione per non aver eseguito la prova di stazionamento", {}),
                   QStringLiteral("leva del freno guasta"));
     }
     {
         TFORMPROVAPIASTRE piastre(programma, servizi);
-        quandoModale<QDialog>([&](QDialog* w) {
-            auto* d = dynamic_cast<TFormnota*>(w);
-            ASSERT_TRUE(d);
-            viste << "plate " + d->objectName();
-            esamina(d);
-            rifiutoNota(d);
-            d->TESTONOTA->setPlainText("leva del freno guasta");
-            d->BTNOK->click();
-        });
+        quandoModale<QDialog>(nota("plate"));
         piastre.chiediNota(servizi.TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"),
                            {});
     }

@@ -17,6 +17,65 @@
 
 #include <algorithm>
 
+namespace {
+
+// Wheel loads and the left wheels' service brake forces (kg) of the four-axle truck, and the
+// left parking brake of its parking axle.
+constexpr std::array<double, 4> kCarichi{2000, 1800, 1600, 1500};
+constexpr std::array<double, 4> kFreni{1400, 1300, 1100, 1000};
+constexpr double kStaz = 1300;
+
+// The entry form's confirmation of the four-axle truck: a hand parking brake on the ticked
+// axle `asseStaz`, the axle groups 2 and 2 when asked for.
+DATIINSERIMENTO camionQuattroAssi(int asseStaz, bool gruppi)
+{
+    DATIINSERIMENTO d = camionSenzaStazionamento("4", "28000");
+    d.FABBRICA = "IVECO";
+    d.TIPO = "STRALIS";
+    d.AZSTAZ = "MANO";
+    d.AZSTAZINDICE = 1;
+    d.ASSI[static_cast<std::size_t>(asseStaz - 1)] = true;
+    d.GRUPPOASSI = gruppi;
+    return d;
+}
+
+// How the truck brakes on the plates.
+struct Frenata {
+    int asseStaz;        // the axle whose parking brake holds
+    double pedale;       // the pedal meter's force in the service runs...
+    double leva;         // ...and in the parking run
+    double destraStaz;   // the right parking brake over the left one (the service runs: 0.95)
+};
+
+// At each run the test `p` starts ("ESECUZIONE PROVA"), its title goes to `corse` and the
+// truck crosses the plates: the service runs brake every axle, the parking run the parking
+// axle alone.
+void passaggiAlleCorse(BancoAutocarroMultipiastra& banco, OperatorePiastre& vista, const TPROVAPIASTRE& p,
+                       const Frenata& fr, QStringList& corse)
+{
+    vista.suTesto = [&banco, &corse, q = &p, fr](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        const TPROVEPERASSE& corsa = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE);
+        corse << corsa.TESTO1;
+        benchsim::PassaggioAutocarro a;
+        const qint64 t0 = banco.clk.nowMs();
+        a.ingressoMs = t0 + 1500;
+        a.destra = corsa.STAZIONAMENTO ? fr.destraStaz : 0.95;
+        const double comando = corsa.STAZIONAMENTO ? fr.leva : fr.pedale;
+        banco.line.scenario().set(benchsim::quantity::pedale1,
+                                  benchsim::Curve{{t0, 0}, {t0 + 1000, comando}, {t0 + 12000, comando}, {t0 + 12500, 0}});
+        const std::array<double, 4> distanze{0, 1.3, 3.0, 4.4};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double freno = corsa.STAZIONAMENTO ? (static_cast<int>(k) + 1 == fr.asseStaz ? kStaz : 0.0) : kFreni[k];
+            a.assi.push_back({kCarichi[k], freno, distanze[k]});
+        }
+        benchsim::passaggioAutocarro(banco.line.scenario(), a);
+    };
+}
+
+} // namespace
+
 TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCarriesIt)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
@@ -29,12 +88,8 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
         int parcheggioPasso;   // its place in the plan
         int NRUOTE;            // 0: as the entry form gives it
     };
-    // Wheel loads and the left wheels' service brake forces (kg), and the parking brake;
-    // the right wheels brake 95 % of the left ones in the service runs, 85 % in the parking
+    // The right wheels brake 95 % of the left ones in the service runs, 85 % in the parking
     // run, and the pedal (the service runs) and the lever (the parking run) differ.
-    const std::array<double, 4> carichi{2000, 1800, 1600, 1500};
-    const std::array<double, 4> freni{1400, 1300, 1100, 1000};
-    constexpr double kStaz = 1300;
     constexpr int kPedale = 520, kLeva = 310;
     const Caso casi[] = {
         {"groups, parking brake on axle 2", true, 2, "ESECUZIONE FRENO DI STAZIONAMENTO 1° GRUPPO ASSI", 2, 0},
@@ -56,13 +111,7 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
 
         // The entry form's confirmation: four axles, a hand parking brake on the ticked
         // axle, the axle groups 2 and 2 when asked for.
-        DATIINSERIMENTO d = camionSenzaStazionamento("4", "28000");
-        d.FABBRICA = "IVECO";
-        d.TIPO = "STRALIS";
-        d.AZSTAZ = "MANO";
-        d.AZSTAZINDICE = 1;
-        d.ASSI[static_cast<std::size_t>(c.asseStaz - 1)] = true;
-        d.GRUPPOASSI = c.gruppi;
+        const DATIINSERIMENTO d = camionQuattroAssi(c.asseStaz, c.gruppi);
         VEICOLO& v = programma.VEICOLOINESAME;
         ASSERT_TRUE(confermaAutocarro(d, v).ok());
         ASSERT_EQ(v.FRENOSTAZ, QString::number(c.asseStaz));
@@ -95,28 +144,8 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
         if (c.gruppi) {
             ASSERT_TRUE(leggiGruppiAssi("2", "2", p->GRUPPOASSI1, p->GRUPPOASSI2));
         }
-        TPROVAPIASTRE* q = p.get();
         QStringList corse;
-        vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
-            if (t1 != "ESECUZIONE PROVA")
-                return;
-            const TPROVEPERASSE& corsa = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE);
-            corse << corsa.TESTO1;
-            // The service runs brake every axle, the parking run the parking axle alone.
-            benchsim::PassaggioAutocarro a;
-            const qint64 t0 = banco.clk.nowMs();
-            a.ingressoMs = t0 + 1500;
-            a.destra = corsa.STAZIONAMENTO ? 0.85 : 0.95;
-            const double comando = corsa.STAZIONAMENTO ? kLeva : kPedale;
-            banco.line.scenario().set(benchsim::quantity::pedale1,
-                                      benchsim::Curve{{t0, 0}, {t0 + 1000, comando}, {t0 + 12000, comando}, {t0 + 12500, 0}});
-            const std::array<double, 4> distanze{0, 1.3, 3.0, 4.4};
-            for (std::size_t k = 0; k < 4; ++k) {
-                const double freno = corsa.STAZIONAMENTO ? (static_cast<int>(k) + 1 == c.asseStaz ? kStaz : 0.0) : freni[k];
-                a.assi.push_back({carichi[k], freno, distanze[k]});
-            }
-            benchsim::passaggioAutocarro(banco.line.scenario(), a);
-        };
+        passaggiAlleCorse(banco, vista, *p, {c.asseStaz, kPedale, kLeva, 0.85}, corse);
         eseguiAvanzando(banco.clk, *p, vista, 900000);
         vista.suTesto = nullptr;
         ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
@@ -138,8 +167,8 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
         for (int a = 1; a <= 4; ++a) {
             const int k = a + (a > c.asseStaz ? 1 : 0);
             EXPECT_FALSE(r[k].STAZIONAMENTO) << a;
-            EXPECT_NEAR(r[k].FRENOSX, freni[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
-            EXPECT_NEAR(r[k].PESOSX, carichi[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
+            EXPECT_NEAR(r[k].FRENOSX, kFreni[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
+            EXPECT_NEAR(r[k].PESOSX, kCarichi[static_cast<std::size_t>(a - 1)] * 9.81, 800) << a;
             EXPECT_EQ(r[k].PED1, kPedale) << a;
         }
 
@@ -213,21 +242,12 @@ TEST(ProvaPiastreGruppiAssi, TheRunHoldingTheParkingAxleTestsItAndEveryOutputCar
 TEST(ProvaPiastreGruppiAssi, TheGroupsMakeTheParkingRunAlsoWithoutTheParkingTest)
 {
     ASSERT_TRUE(testutil::haveProgram("openssl"));
-    const std::array<double, 4> carichi{2000, 1800, 1600, 1500};
-    const std::array<double, 4> freni{1400, 1300, 1100, 1000};
-    constexpr double kStaz = 1300;
     for (const int protocollo : {200, 100}) {
         SCOPED_TRACE(protocollo);
         BancoAutocarroMultipiastra banco(
             QStringLiteral("provapiastre_gruppi_senza_staz_%1").arg(protocollo).toLatin1().constData());
         TPROGRAMMA& programma = banco.programma;
-        DATIINSERIMENTO d = camionSenzaStazionamento("4", "28000");
-        d.FABBRICA = "IVECO";
-        d.TIPO = "STRALIS";
-        d.AZSTAZ = "MANO";
-        d.AZSTAZINDICE = 1;
-        d.ASSI[1] = true;
-        d.GRUPPOASSI = true;
+        const DATIINSERIMENTO d = camionQuattroAssi(2, true);
         ASSERT_TRUE(confermaAutocarro(d, programma.VEICOLOINESAME).ok());
         ASSERT_EQ(programma.VEICOLOINESAME.FRENOSTAZ, QStringLiteral("2"));
         programma.GRUPPOASSI = true;
@@ -242,23 +262,8 @@ TEST(ProvaPiastreGruppiAssi, TheGroupsMakeTheParkingRunAlsoWithoutTheParkingTest
         OperatorePiastre vista;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, banco.servizi, vista);
         ASSERT_TRUE(leggiGruppiAssi("2", "2", p->GRUPPOASSI1, p->GRUPPOASSI2));
-        TPROVAPIASTRE* q = p.get();
         QStringList corse;
-        vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
-            if (t1 != "ESECUZIONE PROVA")
-                return;
-            const TPROVEPERASSE& corsa = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE);
-            corse << corsa.TESTO1;
-            benchsim::PassaggioAutocarro a;
-            const qint64 t0 = banco.clk.nowMs();
-            a.ingressoMs = t0 + 1500;
-            banco.line.scenario().set(benchsim::quantity::pedale1,
-                                      benchsim::Curve{{t0, 0}, {t0 + 1000, 400}, {t0 + 12000, 400}, {t0 + 12500, 0}});
-            const std::array<double, 4> distanze{0, 1.3, 3.0, 4.4};
-            for (std::size_t k = 0; k < 4; ++k)
-                a.assi.push_back({carichi[k], corsa.STAZIONAMENTO ? (k == 1 ? kStaz : 0.0) : freni[k], distanze[k]});
-            benchsim::passaggioAutocarro(banco.line.scenario(), a);
-        };
+        passaggiAlleCorse(banco, vista, *p, {2, 400, 400, 0.95}, corse);
         eseguiAvanzando(banco.clk, *p, vista, 900000);
         vista.suTesto = nullptr;
         ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();

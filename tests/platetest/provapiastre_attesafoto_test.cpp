@@ -87,6 +87,16 @@ protected:
         return da < 0 ? 0 : static_cast<int>(log.mid(da, a < 0 ? -1 : a - da).count("Vuvived 1 attiva"));
     }
 
+    // The camera of an official test, with the fault `guasto`, for a case of its own: its
+    // folder and the output folder emptied, the trace removed.
+    std::unique_ptr<CameraAlBanco> cameraNuova(Guasto guasto)
+    {
+        for (const char* cartella : {"/webcam", "/out"})
+            QDir(home + cartella).removeRecursively();
+        QFile::remove(home + "/error.log");
+        return cameraConGuasto(guasto);
+    }
+
     // The car's four wheels from `t0`, on the plates until `partenza` (clock time).
     void ruote(qint64 t0, qint64 partenza)
     {
@@ -128,14 +138,7 @@ TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        const QString cam = testutil::freshDir("attesafoto_cam"), out = testutil::freshDir("attesafoto_out");
-        programma.MCTC_DIR_WEBCAM = cam;
-        programma.MCTC_DIR_OUT_PFR = out;
-        programma.PROTOCOLLO = "200123";
-        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-        QFile::remove(home + "/error.log");
-        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
-        banco->camera.script.guasto = c.camera;
+        std::unique_ptr<CameraAlBanco> banco = cameraNuova(c.camera);
         banco->camera.script.presaDopoMs = c.presaDopoMs;
         OperatorePiastre op;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, op);
@@ -168,13 +171,7 @@ TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
         };
         op.suConsenso = [&](const QString&) { esitoOra(); };
         // The operator answers "no" to every question and advances wherever he can.
-        op.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [prova] { prova->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(600000, [prova] { prova->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
+        eseguiAvanzando(clk, *p, op);
         banco.reset();
         rispondono();
         // Esc asks nothing: the outcome is the test's return.
@@ -248,15 +245,9 @@ TEST_F(AttesaFotoPiastre, ARequestTakenAsTheWaitEndsStillAwaitsTheAnswer)
     };
     for (const CasoPresa& c : casi) {
         SCOPED_TRACE(c.nome);
-        const QString cam = testutil::freshDir("attesafoto_presa_cam"), out = testutil::freshDir("attesafoto_presa_out");
-        programma.MCTC_DIR_WEBCAM = cam;
-        programma.MCTC_DIR_OUT_PFR = out;
-        programma.PROTOCOLLO = "200123";
-        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-        QFile::remove(home + "/error.log");
         // The camera stand-in never takes a request: the test takes it, at the moment chosen.
-        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
-        banco->camera.script.guasto = Guasto::MaiPrende;
+        std::unique_ptr<CameraAlBanco> banco = cameraNuova(Guasto::MaiPrende);
+        const QString cam = programma.MCTC_DIR_WEBCAM;
         OperatorePiastre op;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, op);
         TPROVAPIASTRE* prova = p.get();
@@ -284,13 +275,7 @@ TEST_F(AttesaFotoPiastre, ARequestTakenAsTheWaitEndsStillAwaitsTheAnswer)
                     ruote(inizio, clk.nowMs());
             }
         };
-        op.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [prova] { prova->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(600000, [prova] { prova->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
+        eseguiAvanzando(clk, *p, op);
         banco.reset();
 
         ASSERT_TRUE(presa) << op.testi.join("\n").toStdString();

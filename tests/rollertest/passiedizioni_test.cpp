@@ -106,6 +106,48 @@ protected:
         }
         return n;
     }
+
+    // ---- a start that fails ----
+
+    // A run of the edition with the two-axle car on the rollers 2 s on, whose sensing roll
+    // `rullino` (1 left, 2 right) stands still: its start fails. The right motor starts
+    // 1.3 s after the left.
+    void partenzaCheFallisce(Edizione e, int rullino)
+    {
+        nuova(e);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->ritardoMotoreDestro = 1300;
+        veicolo->bloccaRullino(rullino, 0);
+    }
+    // The operator presses F3 at each go-ahead, `risposta` at the first failure and F4 at
+    // the next ones, each 200 ms later; `fallimenti` counts the failures.
+    void rispondeAiFallimenti(int risposta)
+    {
+        operatore.tasti.clear();
+        operatore.avantiDaSolo = false;
+        fallimenti = 0;
+        operatore.suPulsanti = [this, risposta](const std::array<QString, 4>& d) {
+            int tasto = 0;
+            if (d[2] == QLatin1String("F3 - AVANTI"))
+                tasto = 3;
+            else if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"))
+                tasto = ++fallimenti == 1 ? risposta : 4;
+            if (tasto)
+                operatore.premiTra(200, tasto);
+            return true;
+        };
+    }
+    int fallimenti = 0;
+    // After a case: the operator goes ahead by himself again, the car is gone, 1 s passes.
+    void dopoIlCaso()
+    {
+        operatore.suPulsanti = {};
+        operatore.avantiDaSolo = true;
+        veicolo.reset();
+        clk.advance(1000);
+    }
 };
 
 // ---- the slip limit after the start of both motors ----
@@ -181,27 +223,10 @@ TEST_F(PassiEdizioni, FailedStartIsTriedAgainFromTheGoAheadOnAnyKeyButF4InTheSer
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(nome(c.edizione)) + " F" + std::to_string(c.tasto));
-        nuova(c.edizione);
-        collega();
-        auto2Assi();
-        clk.advance(2000);
-        prova->ritardoMotoreDestro = 1300;
-        veicolo->bloccaRullino(1, 0);
+        partenzaCheFallisce(c.edizione, 1);
         // F3 goes ahead; the answer to the failure; then F3 at a new go-ahead, F4 at the
         // next failure.
-        operatore.tasti.clear();
-        operatore.avantiDaSolo = false;
-        int fallimenti = 0;
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            int tasto = 0;
-            if (d[2] == QLatin1String("F3 - AVANTI"))
-                tasto = 3;
-            else if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"))
-                tasto = ++fallimenti == 1 ? c.tasto : 4;
-            if (tasto)
-                operatore.premiTra(200, tasto);
-            return true;
-        };
+        rispondeAiFallimenti(c.tasto);
         operatore.testi.clear();
         const qsizetype usciteIniziali = board1.storiaUscite().size();
         EXPECT_FALSE(prova->partenzaMotori(1));
@@ -210,10 +235,7 @@ TEST_F(PassiEdizioni, FailedStartIsTriedAgainFromTheGoAheadOnAnyKeyButF4InTheSer
         EXPECT_EQ(avviiSinistri(usciteIniziali), c.avvii);
         EXPECT_GT(board1.storiaUscite().size(), usciteIniziali);
         EXPECT_EQ(ultimaUscita(), 0);   // the failed start left the motors stopped
-        operatore.suPulsanti = {};
-        operatore.avantiDaSolo = true;
-        veicolo.reset();
-        clk.advance(1000);
+        dopoIlCaso();
     }
 }
 
@@ -242,27 +264,10 @@ TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
-        nuova(c.edizione);
-        collega();
-        auto2Assi();
-        clk.advance(2000);
+        partenzaCheFallisce(c.edizione, c.rullino);
         prova->SettaggioTESTI();
         prova->PROVAATTIVA = true;
-        prova->ritardoMotoreDestro = 1300;
-        veicolo->bloccaRullino(c.rullino, 0);
-        operatore.tasti.clear();
-        operatore.avantiDaSolo = false;
-        int fallimenti = 0;
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            int tasto = 0;
-            if (d[2] == QLatin1String("F3 - AVANTI"))
-                tasto = 3;
-            else if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"))
-                tasto = ++fallimenti == 1 ? 1 : 4;
-            if (tasto)
-                operatore.premiTra(200, tasto);
-            return true;
-        };
+        rispondeAiFallimenti(1);
         QFile::remove(cartella + "/error.log");
         EXPECT_FALSE(prova->partenzaMotori(1));
         EXPECT_EQ(fallimenti, 2);
@@ -270,10 +275,7 @@ TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
         EXPECT_EQ(righe("error.log", riga + "1"), c.primi) << log("error.log").toStdString();
         EXPECT_EQ(righe("error.log", riga + "2"), c.secondi);
         EXPECT_EQ(ultimaUscita(), 0);   // the failed starts left the motors stopped
-        operatore.suPulsanti = {};
-        operatore.avantiDaSolo = true;
-        veicolo.reset();
-        clk.advance(1000);
+        dopoIlCaso();
     }
     programma.VEICOLOINESAME.VEICOLO4WD = false;
 }

@@ -1026,26 +1026,26 @@ TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
         EXPECT_EQ(d, QByteArray("15"));
 }
 
+namespace {
+
+// The test of an edition waits for the vehicle, and leaves the presence shapes (left, right)
+// painted.
+struct CasoPresenza {
+    const char* nome;
+    int edizione;   // 0 base, 1 UK, 2 Serbian
+    std::pair<bool, bool> presenza;
+};
+
+} // namespace
+
 TEST_F(ProvaUK, CarWaitPaintsThePresenceAgainByEdition)
 {
     // Both wheels arrive together. The base and UK forms paint the shapes once more after
     // the wait; the Serbian form keeps those painted before the reading that ended it.
-    struct Caso {
-        const char* nome;
-        int edizione;   // 0 base, 1 UK, 2 Serbian
-        std::pair<bool, bool> presenza;
-    };
-    const Caso casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {false, false}}, {"base", 0, {true, true}}};
-    for (const Caso& c : casi) {
+    const CasoPresenza casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {false, false}}, {"base", 0, {true, true}}};
+    for (const CasoPresenza& c : casi) {
         SCOPED_TRACE(c.nome);
-        if (c.edizione == 1)
-            nuovaUK();
-        else if (c.edizione == 2)
-            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
-        else
-            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
+        nuovaEdizione(c.edizione);
         programma.TIPOIMPIANTO = QStringLiteral("AUTO");
         programma.VEICOLOINESAME.NRUOTE = 4;
         collega();
@@ -1064,22 +1064,10 @@ TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)
     // Each board sees the wheel of its own side only. After the wait the UK and Serbian
     // forms keep the shapes of each board's reading; the base run paints them again from the
     // last board read (the right board's inputs), which shows the left wheel absent.
-    struct Caso {
-        const char* nome;
-        int edizione;   // 0 base, 1 UK, 2 Serbian
-        std::pair<bool, bool> presenza;
-    };
-    const Caso casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {true, true}}, {"base", 0, {false, true}}};
-    for (const Caso& c : casi) {
+    const CasoPresenza casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {true, true}}, {"base", 0, {false, true}}};
+    for (const CasoPresenza& c : casi) {
         SCOPED_TRACE(c.nome);
-        if (c.edizione == 1)
-            nuovaUK();
-        else if (c.edizione == 2)
-            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
-        else
-            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
+        nuovaEdizione(c.edizione);
         programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
         programma.TIPOSCHEDA = 1;
         programma.VEICOLOINESAME.NRUOTE = 4;

@@ -65,6 +65,20 @@ protected:
         prova->pedalometroClient = nullptr;
         operatore.prova = prova.get();
     }
+    // A fresh test of the base (0), UK (1) or Serbian (2) edition, without a pedal meter.
+    void nuovaEdizione(int edizione)
+    {
+        if (edizione == 1) {
+            nuovaUK();
+            return;
+        }
+        if (edizione == 2)
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        else
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+    }
     // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
     // from 72 % of their grip.
     void autoUK(const QString& frenostaz)

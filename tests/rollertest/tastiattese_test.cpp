@@ -498,6 +498,17 @@ protected:
                 std::cout << clk.nowMs() << " " << s.toStdString() << std::endl;
         }
     }
+    // The form seen closed.
+    bool chiusa = false;
+    // Looks at the screen (`guarda`) and returns it; a form seen closed is noted in `chiusa`.
+    QString guardaLoSchermo()
+    {
+        guarda();
+        const QString s = schermo();
+        if (s == QLatin1String("chiusa"))
+            chiusa = true;
+        return s;
+    }
 
     void premi(Qt::Key k)
     {
@@ -542,6 +553,32 @@ protected:
         for (int i = 0; i < 600 && !fine(); ++i)
             clk.wait(100);
         *vivo = false;
+    }
+    // The plant and a car of one axle (400 kg a wheel, not on the rollers) for a drift test
+    // with the operator's advance, official or not: plate AB123CD, protocol PR123456, no
+    // parking brake, the exchange folders fresh, the drift plate at rest at 2000 (2 mV a
+    // millimetre).
+    void autoConDeriva(bool ufficiale)
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        VEICOLO& ve = programma.VEICOLOINESAME;
+        ve.NUMASSI = 1;
+        ve.TARGA = QStringLiteral("AB123CD");
+        ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.PROVAUFFICIALE = ufficiale;
+        programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+        programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+        programma.rapportoMillivoltMillimetri = 2;
+        servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+        testutil::writeFile(cartella + "/azk.dat", "");
+        line.scenario().set(benchsim::quantity::potenziometro, 2000);
+        benchsim::VeicoloConfig v;
+        v.assi = {{400, 400}};
+        v.arrivoMs = -1;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
     }
     void TearDown() override
     {
@@ -1046,17 +1083,13 @@ class DerivaSerbiaAlBanco : public FormAlBanco {
 protected:
     int letture = 0, domande = 0;
     bool domandaConGrafici = false, domandaDopoGrafici = false;
-    bool chiusa = false;
     QString ultimo;
 
     void passo() override
     {
-        guarda();
-        const QString s = schermo();
-        if (s == QLatin1String("chiusa")) {
-            chiusa = true;
+        const QString s = guardaLoSchermo();
+        if (s == QLatin1String("chiusa"))
             return;
-        }
         // The operator answers a prompt once: what it shows over it (the charts) is no new one.
         const QString richiesta = s.section(QLatin1String(" {"), 0, 0);
         if (richiesta == ultimo)
@@ -1112,25 +1145,7 @@ protected:
 
 TEST_F(DerivaSerbiaAlBanco, F2AtTheDriftQuestionKeepsItAndTheRearAxleIsFiled)
 {
-    autoIdraulicaConSoglie();
-    programma.STAZIONAMENTO = false;
-    VEICOLO& ve = programma.VEICOLOINESAME;
-    ve.NUMASSI = 1;
-    ve.TARGA = QStringLiteral("AB123CD");
-    ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
-    programma.VERSIONE_FIRMWARE = 200;
-    programma.PROVAUFFICIALE = true;
-    programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
-    programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
-    programma.rapportoMillivoltMillimetri = 2;
-    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
-    servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
-    testutil::writeFile(cartella + "/azk.dat", "");
-    line.scenario().set(benchsim::quantity::potenziometro, 2000);
-    benchsim::VeicoloConfig v;
-    v.assi = {{400, 400}};
-    v.arrivoMs = -1;
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
+    autoConDeriva(true);
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
     form = std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
     form->prova().pedalometroClient = nullptr;
@@ -1175,7 +1190,6 @@ protected:
         }
     };
     ServiziTradotti chiave;
-    bool chiusa = false;
     bool mossaInCorso = false;
     // When the key of each move was pressed, in order.
     QList<qint64> pressioni;
@@ -1187,12 +1201,9 @@ protected:
 
     void passo() override
     {
-        guarda();
-        const QString s = schermo();
-        if (s == QLatin1String("chiusa")) {
-            chiusa = true;
+        const QString s = guardaLoSchermo();
+        if (s == QLatin1String("chiusa"))
             return;
-        }
         if (copione.size() != mosseRimaste || storia.size() == 1) {
             mosseRimaste = copione.size();
             ultimaMossa = clk.nowMs();
@@ -1240,32 +1251,14 @@ protected:
     }
     void prepara(int edizione, bool generaFile)
     {
-        autoIdraulicaConSoglie();
-        programma.STAZIONAMENTO = false;
-        VEICOLO& ve = programma.VEICOLOINESAME;
-        ve.NUMASSI = 1;
-        ve.TARGA = QStringLiteral("AB123CD");
-        ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.PROVAUFFICIALE = false;
+        autoConDeriva(false);
         programma.PRIVATEKEY = firmatest::chiave().xml;
         programma.TIPOCOLLEGAMENTO = QStringLiteral("3");
-        programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
-        programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
-        programma.rapportoMillivoltMillimetri = 2;
-        servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
-        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
-        testutil::writeFile(cartella + "/azk.dat", "");
         const QString ini = platform::dataFolder() + "/Tarvisk.ini";
         if (generaFile)
             testutil::writeFile(ini, "[Impostazione]\r\ngeneraFile=T\r\n");
         else
             QFile::remove(ini);
-        line.scenario().set(benchsim::quantity::potenziometro, 2000);
-        benchsim::VeicoloConfig v;
-        v.assi = {{400, 400}};
-        v.arrivoMs = -1;
-        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
         chiave.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
         chiave.CARTELLALAVORO = cartella;
         form = formEdizioni(programma, chiave)[static_cast<std::size_t>(edizione)].crea();
@@ -1275,6 +1268,36 @@ protected:
     {
         QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
         FormAlBanco::TearDown();
+    }
+    // The drift plate leaves its next `richieste` requests unanswered (-1: all).
+    void pedanaMuta(int richieste)
+    {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = richieste;
+        board1.setFault('P', f);
+    }
+    // Shows the form prepared and lets the operator play `mosse` until it closes: the script
+    // played out and the form closed. Returns the screens seen, for the failures' messages.
+    std::string giocaCopione(const std::vector<Mossa>& mosse)
+    {
+        copione.assign(mosse.begin(), mosse.end());
+        chiusa = false;
+        pressioni.clear();
+        storia.clear();
+        chiave.tradotti.clear();
+        mostraEAttendi([this] { return chiusa; });
+        std::string visti = storia.join('\n').toStdString();
+        EXPECT_TRUE(copione.empty()) << visti;
+        EXPECT_TRUE(chiusa) << visti;
+        return visti;
+    }
+    // After a case: the form gone, the bench's faults and the car cleared for the next one.
+    void fineCaso()
+    {
+        form.reset();
+        vivo = std::make_shared<bool>(true);
+        board1.clearFaults();
+        veicolo.reset();
     }
     // From the key that took the screen holding `testo` away (the last key pressed before
     // the first screen without it) to that screen, in ms of the bench; -1 when no key did.
@@ -1336,14 +1359,7 @@ TEST_F(DerivaCopione, F4AtTheDriftQuestionOrFromItsSummaryEndsTheTestWithTheOpti
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         prepara(1, c.generaFile);
-        copione.assign(c.mosse.begin(), c.mosse.end());
-        chiusa = false;
-        pressioni.clear();
-        storia.clear();
-        mostraEAttendi([this] { return chiusa; });
-        const std::string visti = storia.join('\n').toStdString();
-        EXPECT_TRUE(copione.empty()) << visti;
-        EXPECT_TRUE(chiusa) << visti;
+        const std::string visti = giocaCopione(c.mosse);
         EXPECT_FALSE(form->prova().PROVATERMINATA);
         // No brake test was made.
         EXPECT_EQ(visto(kAzzeramento), -1) << visti;
@@ -1359,10 +1375,7 @@ TEST_F(DerivaCopione, F4AtTheDriftQuestionOrFromItsSummaryEndsTheTestWithTheOpti
             const QStringList letto = referti::comeLoader(percorso);
             EXPECT_TRUE(letto.contains("ProvaFreni/Targa=AB123CD")) << letto.join('\n').toStdString();
         }
-        form.reset();
-        vivo = std::make_shared<bool>(true);
-        board1.clearFaults();
-        veicolo.reset();
+        fineCaso();
     }
 }
 
@@ -1408,13 +1421,7 @@ TEST_F(DerivaCopione, TheStepChartsF2ShowsAtTheDriftSummaryStayOpenAfterIt)
 // the rear axle's rest. The motors get their stop whatever the way out.
 TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
 {
-    const auto muta = [this](int richieste) {
-        return [this, richieste] {
-            benchsim::BoardFault f = benchsim::BoardFault::silence();
-            f.times = richieste;
-            board1.setFault('P', f);
-        };
-    };
+    const auto muta = [this](int richieste) { return [this, richieste] { pedanaMuta(richieste); }; };
     const auto sottoAsse = [this] { line.scenario().set(benchsim::quantity::potenziometro, 1954); };
     struct Caso {
         const char* nome;
@@ -1454,15 +1461,8 @@ TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
         SCOPED_TRACE(c.nome);
         prepara(c.edizione, false);
         if (c.silenziose != 0)
-            muta(c.silenziose)();
-        copione.assign(c.mosse.begin(), c.mosse.end());
-        chiusa = false;
-        pressioni.clear();
-        storia.clear();
-        mostraEAttendi([this] { return chiusa; });
-        const std::string visti = storia.join('\n').toStdString();
-        EXPECT_TRUE(copione.empty()) << visti;
-        EXPECT_TRUE(chiusa) << visti;
+            pedanaMuta(c.silenziose);
+        const std::string visti = giocaCopione(c.mosse);
         const qint64 avviso = visto(kPedanaMuta);
         EXPECT_EQ(avviso >= 0, c.avviso) << visti;
         EXPECT_EQ(visto(kAzzeramento) >= 0, c.prosegue) << visti;
@@ -1480,10 +1480,7 @@ TEST_F(DerivaCopione, ADriftPlateThatDoesNotAnswerIsSaidAndTheOperatorGoesOn)
         EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
         EXPECT_FALSE(form->prova().PROVATERMINATA);
         EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
-        form.reset();
-        vivo = std::make_shared<bool>(true);
-        board1.clearFaults();
-        veicolo.reset();
+        fineCaso();
     }
 }
 
@@ -1535,20 +1532,9 @@ TEST_F(DerivaCopione, TheBaseDriftTestSaysAPlateThatDoesNotAnswer)
         SCOPED_TRACE(c.nome);
         prepara(0, false);
         programma.rapportoMillivoltMillimetri2 = 0.5;
-        if (c.silenziose != 0) {
-            benchsim::BoardFault f = benchsim::BoardFault::silence();
-            f.times = c.silenziose;
-            board1.setFault('P', f);
-        }
-        copione.assign(c.mosse.begin(), c.mosse.end());
-        chiusa = false;
-        pressioni.clear();
-        storia.clear();
-        chiave.tradotti.clear();
-        mostraEAttendi([this] { return chiusa; });
-        const std::string visti = storia.join('\n').toStdString();
-        EXPECT_TRUE(copione.empty()) << visti;
-        EXPECT_TRUE(chiusa) << visti;
+        if (c.silenziose != 0)
+            pedanaMuta(c.silenziose);
+        const std::string visti = giocaCopione(c.mosse);
         EXPECT_EQ(visto(kPedanaMuta) >= 0, c.avviso) << visti;
         EXPECT_EQ(visto(kPesatura) >= 0, c.pesatura) << visti;
         EXPECT_EQ(visto(kPassoInterrotto) >= 0, c.interrotto) << visti;
@@ -1565,9 +1551,6 @@ TEST_F(DerivaCopione, TheBaseDriftTestSaysAPlateThatDoesNotAnswer)
         EXPECT_TRUE(motoriFermatiDopoIlTasto()) << visti;
         EXPECT_FALSE(form->prova().PROVATERMINATA);
         EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
-        form.reset();
-        vivo = std::make_shared<bool>(true);
-        board1.clearFaults();
-        veicolo.reset();
+        fineCaso();
     }
 }
