@@ -685,6 +685,35 @@ TEST_F(ProvaRulli, RunUpCheckJudgesSpeedsReadAfterItsWait)
     }
 }
 
+// A board that stops answering for good while the left motor runs up is never judged on
+// the speeds it left: the fifth failed reading raises the connection alarm, which stops the
+// motors on the wire, and F4 ends the test.
+TEST_F(ProvaRulli, BoardSilentForGoodDuringTheRunUpRaisesTheConnectionAlarm)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    prova->ritardoMotoreDestro = 1300;
+    operatore.suTesto = [this](const QString&, const QString& b, const QString&) {
+        if (b == QLatin1String("VERIFICA MOTORE SX"))
+            board1.setFault('X', BoardFault::silentFrom(clk.nowMs() + 300));
+    };
+    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - VERIFICA COM "))
+            return false;
+        operatore.premiTra(200, 4);
+        return true;
+    };
+    EXPECT_FALSE(prova->partenzaMotori(1));
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|"));
+    for (const QString& testo : operatore.testi)
+        EXPECT_FALSE(testo.contains("BLOCCATA") || testo.contains("NON AVVIAT")) << testo.toStdString();
+    EXPECT_EQ(righe("error.log", "Verifica stato rullo non riuscito : 5"), 1);
+    EXPECT_FALSE(prova->motoreSinistroInMovimento);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
 // ---- periodic checks ----
 
 TEST_F(ProvaRulli, StaleStreamRecordReadsWithX)
