@@ -1598,13 +1598,19 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             controlliPeriodici(false, true);
         }
 
-        // Run-up check.
+        // Run-up check. A motor is judged once its wait is over on the speeds of a reading
+        // that succeeded, never on those a failed reading left standing. Mends a plainly
+        // wrong result: a board that misses a few requests (fewer than the connection
+        // alarm counts) left the speeds of the run-up's first moments, below the least
+        // speed, and a motor turning its roller was reported as not started or its wheel
+        // as blocked, and stopped.
         bool fallito = false;
         bool fatto = false;
         const qint64 t2 = clk().nowMs();
         while (!fatto && ciclo()) {
             const qint64 trascorso = clk().nowMs() - t2;
             const bool dovuto = PresenzaRulli
+                                && ultimaLetturaRiuscita
                                 && (simultaneo ? trascorso >= 2500
                                                : trascorso >= attesaGiudizioMotore());
             if (dovuto) {
@@ -1681,7 +1687,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             const qint64 t4 = clk().nowMs();
             bool fattoDX = false;
             while (!fattoDX && ciclo()) {
-                if (clk().nowMs() - t4 >= attesaGiudizioMotore() && PresenzaRulli) {
+                if (clk().nowMs() - t4 >= attesaGiudizioMotore() && PresenzaRulli && ultimaLetturaRiuscita) {
                     fattoDX = true;
                     if (velRullinoDx > velMinima) {
                         motoreDestroInMovimento = true;
@@ -1798,6 +1804,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     } else {
         letto = cypress->leggiDatiTotali(b1, statoInput, velRullinoDx, velRullinoSx, velRulloDx, velRulloSx);
     }
+    ultimaLetturaRiuscita = letto;
 
     logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino SX: " + QString::number(velRullinoSx));
     logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino SX a vuoto: " + QString::number(velRullinoSxVuoto));

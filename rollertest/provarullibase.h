@@ -426,6 +426,9 @@ public:
     int percentualeSlittamento = 15;
     // Times on the program clock, in milliseconds.
     qint64 startSX = 0, startDX = 0, iniziomem = 0;
+    // The latest reading of the periodic checks succeeded: the inputs and speeds above are
+    // the board's latest, not those an earlier reading left.
+    bool ultimaLetturaRiuscita = false;
 
     // ---- sample store: one curve per plan step, with its fill indexes ----
     TLETTUREFRENO lettureFreno;

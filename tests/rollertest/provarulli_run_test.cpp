@@ -10,6 +10,9 @@
 
 #include <QDir>
 
+#include <functional>
+#include <memory>
+
 using benchsim::BoardFault;
 
 // ---- start-up ----
@@ -715,6 +718,103 @@ TEST_F(ProvaRulli, FailedRunUpCheckStopsBothMotors)
         programma.VEICOLOINESAME.VEICOLO4WD = false;
         veicolo.reset();
     }
+}
+
+// A motor is judged on speeds read once its wait is over. The board stops answering the
+// speed requests 0.3 s after the motor's start (its roller still running up, below the
+// least speed) for three requests of three attempts each, 3 s, past the wait of the
+// check: the last speeds read before the check are the run-up's. The motor is judged on
+// the first speeds read after its wait: it started, and the run goes on.
+TEST_F(ProvaRulli, RunUpCheckJudgesSpeedsReadAfterItsWait)
+{
+    const struct {
+        const char* nome;
+        bool quattro;
+        int avvio;   // the motor start judged: the n-th start of a motor on the wire
+    } casi[] = {
+        {"sequential, left", false, 1},
+        {"sequential, right", false, 2},
+        {"simultaneous", true, 1},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        nuovaProva();
+        collega();
+        auto2Assi();
+        programma.VEICOLOINESAME.VEICOLO4WD = k.quattro;
+        clk.advance(2000);
+        prova->ritardoMotoreDestro = 1300;
+        operatore.testi.clear();
+        // The n-th output change that starts a motor.
+        const auto avvii = [this] {
+            QList<qint64> t;
+            quint8 prima = 0;
+            for (const auto& e : board1.storiaUscite()) {
+                if ((e.byte & ~prima & 0x0F) != 0)
+                    t << e.atMs;
+                prima = e.byte;
+            }
+            return t;
+        };
+        const qsizetype primi = avvii().size();
+        bool guasto = false;
+        // The look-out ends with its case.
+        const auto vivo = std::make_shared<bool>(true);
+        std::function<void()> guarda = [&, vivo] {
+            if (!*vivo)
+                return;
+            const QList<qint64> t = avvii();
+            if (t.size() - primi < k.avvio) {
+                clk.scheduleIn(1, guarda);
+                return;
+            }
+            BoardFault f = BoardFault::silence();
+            f.fromMs = t[primi + k.avvio - 1] + 300;
+            f.times = 9;
+            board1.setFault('X', f);
+            guasto = true;
+        };
+        clk.scheduleIn(1, guarda);
+        EXPECT_TRUE(prova->partenzaMotori(1));
+        *vivo = false;
+        EXPECT_TRUE(guasto);
+        EXPECT_TRUE(prova->motoreSinistroInMovimento);
+        EXPECT_TRUE(prova->motoreDestroInMovimento);
+        for (const QString& testo : operatore.testi)
+            EXPECT_FALSE(testo.contains("BLOCCATA") || testo.contains("NON AVVIAT")) << testo.toStdString();
+        scheda->fermaMotori("1");
+        programma.VEICOLOINESAME.VEICOLO4WD = false;
+        veicolo.reset();
+    }
+}
+
+// A board that stops answering for good while the left motor runs up is never judged on
+// the speeds it left: the fifth failed reading raises the connection alarm, which stops the
+// motors on the wire, and F4 ends the test.
+TEST_F(ProvaRulli, BoardSilentForGoodDuringTheRunUpRaisesTheConnectionAlarm)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    prova->ritardoMotoreDestro = 1300;
+    operatore.suTesto = [this](const QString&, const QString& b, const QString&) {
+        if (b == QLatin1String("VERIFICA MOTORE SX"))
+            board1.setFault('X', BoardFault::silentFrom(clk.nowMs() + 300));
+    };
+    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - VERIFICA COM "))
+            return false;
+        operatore.premiTra(200, 4);
+        return true;
+    };
+    EXPECT_FALSE(prova->partenzaMotori(1));
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|"));
+    for (const QString& testo : operatore.testi)
+        EXPECT_FALSE(testo.contains("BLOCCATA") || testo.contains("NON AVVIAT")) << testo.toStdString();
+    EXPECT_EQ(righe("error.log", "Verifica stato rullo non riuscito : 5"), 1);
+    EXPECT_FALSE(prova->motoreSinistroInMovimento);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
 }
 
 // ---- periodic checks ----
