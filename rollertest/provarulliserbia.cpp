@@ -453,18 +453,17 @@ void TPROVARULLISERBIA::cicloPasso()
     do {
         ciclo();
         const bool servizio = !passoStazionamento();
-        if (servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA) {
-            if (!programma.FLAG_PESE_ESTERNE) {
-                pesaturaVeicolo();
-            } else {
-                // The weighing on the rollers makes the step active on every pass of its
-                // phases; an axle weighed on the external scales before them is made active
-                // here. Mends a plainly wrong result: nothing else made it so (without the
-                // suspension test, or once F1 had asked for the phases again), and the
-                // idle-speed reading, which ends as soon as it is not, ended at once: the
-                // step started its motors again and again and its axle was never braked.
-                PROVAATTIVA = true;
-            }
+        if (servizio && PROVAPERASSE != 2 && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA) {
+            pesaturaVeicolo();
+        } else if (PROVAPFRATTIVA) {
+            // The weighing on the rollers makes the step active on every pass of its phases;
+            // a run that weighs nothing there (an axle weighed on the external scales before
+            // them, a parking step, the right run of a four-wheel-drive axle) is made active
+            // here. Mends a plainly wrong result: nothing else made it so once F1 had asked
+            // for the phases again (or, on the external scales, without the suspension
+            // test), and the idle-speed reading, which ends as soon as it is not, ended at
+            // once: the run started its motors again and again and its axle was never braked.
+            PROVAATTIVA = true;
         }
         // The suspension panels with the service run of an axle (its left run on a
         // four-wheel-drive axle), on every pass of its phases; not with a parking run, nor the

@@ -1262,3 +1262,66 @@ TEST_F(ProvaCompleta, CommandForceBarsShowThePedalMeterWhileBraking)
     EXPECT_LE(operatore.barraComandoSX.size(), 4);
     EXPECT_EQ(std::adjacent_find(operatore.testi.cbegin(), operatore.testi.cend()), operatore.testi.cend());
 }
+
+// F1 during the idle-speed reading of a run that weighs nothing (a parking step, the right
+// run of a four-wheel-drive axle), where no key is offered: the reading and the run go on,
+// the axle is braked, and the key row of its summary takes the request back, so the test
+// goes on as if F1 had not been pressed; it ends on its final summary with the motors
+// stopped and every step braked, no run started again.
+TEST_F(ProvaCompleta, F1DuringTheIdleSpeedReadingOfARunThatWeighsNothingLetsTheRunGoOn)
+{
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro ? "right run of a four-wheel-drive axle" : "parking step");
+        if (quattro) {
+            auto4wdAPedale();
+        } else {
+            autoConStazionamento();
+        }
+        nuovaProva();
+        // F1 300 ms into the first idle-speed reading of the run that weighs nothing; the
+        // motor starts that run asks for after it are counted (Esc after a few more than a
+        // repeat needs: a run started again and again). On the four-wheel-drive question the
+        // operator repeats the right run alone.
+        bool premuto = false;
+        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            esce(a);
+            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
+            if (!premuto && senzaPesatura && b == QLatin1String("MISURA VELOCITA' A VUOTO")) {
+                premuto = true;
+                passoF1 = prova->PROVAINCORSO;
+                perAsseF1 = prova->PROVAPERASSE;
+                operatore.premiTra(300, 1);
+            }
+            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
+            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
+                operatore.premiTra(300, 27);
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
+                return false;
+            operatore.premiTra(300, 2);
+            return true;
+        };
+        operatore.testi.clear();
+        prova->esegui();
+        ASSERT_TRUE(premuto);
+        EXPECT_EQ(partenzeDopo, 0);
+        EXPECT_FALSE(operatore.mostrato("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|"));
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_EQ(prova->TOTPROVEDAFARE, quattro ? 4 : 3);
+        for (int k = 1; k <= (quattro ? 2 : 3); ++k) {
+            EXPECT_GT(prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENOSX, 0) << k;
+            EXPECT_GT(prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENODX, 0) << k;
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        if (HasFailure())
+            std::printf("%s\n", qPrintable(operatore.testi.join('\n')));
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+        operatore.suPulsanti = {};
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+        autoIdraulicaConSoglie();
+    }
+}

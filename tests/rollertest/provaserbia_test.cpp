@@ -1451,6 +1451,94 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
         std::printf("%s\n", qPrintable(log("error.log")));
 }
 
+// F1 during the idle-speed reading of a run that weighs nothing (a parking step, the right
+// run of a four-wheel-drive axle) asks for the step again: the reading ends, the run's
+// phases start over from the motor start, the axle is braked, and the step is made once
+// more after its summary, as F1 asked (the right run alone on a four-wheel-drive axle);
+// the test ends on its final summary with the motors stopped.
+TEST_F(ProvaSerbia, F1DuringTheIdleSpeedReadingOfARunThatWeighsNothingStartsItsPhasesOver)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro;
+    };
+    for (const Caso& c : {Caso{"parking step", false}, Caso{"right run of a four-wheel-drive axle", true}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.VEICOLOINESAME.NUMASSI = 2;
+        testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+        auto2Assi(5000);
+        if (c.quattro) {
+            programma.STAZIONAMENTO = false;
+            programma.VEICOLOINESAME.VEICOLO4WD = true;
+            for (int asse = 1; asse <= 2; ++asse) {
+                const auto [bloccaggio, tenuta] = pedaleServizio(asse == 1 ? 151 : 110, 400, 0);
+                veicolo->pedale(asse, {bloccaggio, bloccaggio, tenuta, tenuta, tenuta, tenuta});
+            }
+        } else {
+            programma.STAZIONAMENTO = true;
+            programma.VEICOLOINESAME.FRENOSTAZ = QStringLiteral("2");
+            programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        }
+        nuovaSerbia();
+        // F1 300 ms into the first idle-speed reading of the run that weighs nothing; the
+        // motor starts that run asks for after it are counted (Esc after a few more than a
+        // repeat needs: a run started again and again). On the four-wheel-drive question the
+        // operator repeats the right run alone.
+        bool premuto = false;
+        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
+            if (!premuto && senzaPesatura && b == QLatin1String("MISURA VELOCITA' A VUOTO")) {
+                premuto = true;
+                passoF1 = prova->PROVAINCORSO;
+                perAsseF1 = prova->PROVAPERASSE;
+                operatore.premiTra(300, 1);
+            }
+            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
+            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
+                operatore.premiTra(300, 27);
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
+                return false;
+            operatore.premiTra(300, 2);
+            return true;
+        };
+        operatore.testi.clear();
+        prova->esegui();
+        ASSERT_TRUE(premuto);
+        // The run's phases once more, and the run made again after its summary: two motor
+        // starts of that run after F1.
+        EXPECT_EQ(partenzeDopo, 2);
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_TRUE(prova->riepilogoFinale.compilato);
+        // Every step braked: two axles, and the parking step of the second.
+        EXPECT_EQ(prova->TOTPROVEDAFARE, c.quattro ? 4 : 3);
+        for (int k = 1; k <= (c.quattro ? 2 : 3); ++k) {
+            EXPECT_GT(prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENOSX, 0) << k;
+            EXPECT_GT(prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENODX, 0) << k;
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        if (HasFailure())
+            std::printf("%s\n", qPrintable(operatore.testi.join('\n')));
+        operatore.suTesto = {};
+        operatore.suPulsanti = {};
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+        QFile::remove(cartella + "/azk.dat");
+    }
+}
+
+
 TEST_F(ProvaSerbia, InterruptedStepAsksF1OrF4AndF4EndsTheTestWithoutFiles)
 {
     // The left sensing roll stops while the parasitic forces are read: "RUOTA SX BLOCCATA"

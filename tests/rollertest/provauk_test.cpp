@@ -1082,3 +1082,64 @@ TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)
         EXPECT_EQ(operatore.presenza, c.presenza);
     }
 }
+
+// The UK run has no idle-speed reading: F1 in the lock run that opens a run weighing nothing
+// (a parking step, the right run of a four-wheel-drive axle), where no key is offered,
+// lets the run go on and brake its axle; the request stands, so after the run's summary the
+// run is made again once (the right run alone on a four-wheel-drive axle). The test ends on
+// its final summary with the motors stopped and every step braked.
+TEST_F(ProvaUK, F1InTheLockRunOfARunThatWeighsNothingRepeatsTheRunOnce)
+{
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro ? "right run of a four-wheel-drive axle" : "parking step");
+        autoUKStazionamentoDopoServizio(QStringLiteral("2"), quattro);
+        nuovaUK();
+        operatore.testi.clear();
+        bool premuto = false;
+        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
+        operatore.suAvviso = [&](const QString& t) {
+            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
+            if (!premuto && senzaPesatura && t == QLatin1String("FRENARE GRADUALMENTE")) {
+                premuto = true;
+                passoF1 = prova->PROVAINCORSO;
+                perAsseF1 = prova->PROVAPERASSE;
+                operatore.premiTra(300, 1);
+            }
+        };
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            // The motor starts of that run after F1 (Esc after a few more than a repeat needs).
+            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
+            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
+                operatore.premiTra(300, 27);
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
+                return false;
+            operatore.premiTra(300, 2);
+            return true;
+        };
+        prova->esegui();
+        ASSERT_TRUE(premuto);
+        EXPECT_EQ(partenzeDopo, 1);
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[1].FRENOSX, 1000);
+        EXPECT_GT(R[3].FRENOSX, 1000);
+        EXPECT_TRUE(R[4].STAZIONAMENTO);
+        EXPECT_GT(R[4].FRENOSX, 1500);
+        EXPECT_EQ(ultimaUscita(), 0);
+        if (HasFailure())
+            std::printf("%s\n", qPrintable(operatore.testi.join('\n')));
+        operatore.suTesto = {};
+        operatore.suAvviso = {};
+        operatore.suPulsanti = {};
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
