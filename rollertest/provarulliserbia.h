@@ -47,6 +47,8 @@ public:
     QString leggiVersioniSchede() override;
     // The third line of the start-up while a truck bench's right board does not answer.
     virtual QString segnoErroreSecondaScheda() const { return QStringLiteral("ERRORE"); }
+    // The debug trace names the motor board's reply also when it never answered.
+    virtual bool tracciaSchedaMotoriMuta() const { return true; }
     void primaDelPedometro() override;
     bool conMassaDichiarata() const override { return false; }
     int fondoScala() const override { return autocarro() ? 4550 : 7000; }

@@ -53,6 +53,7 @@ public:
 
     // ---- start-up ----
     QString segnoErroreSecondaScheda() const override { return QStringLiteral("..."); }
+    bool tracciaSchedaMotoriMuta() const override { return false; }
     // The line-pressure check runs on a truck bench with extrapolated forces for every
     // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
     // it or not. It serves air and air-over-hydraulic brakes only: any other system (a
