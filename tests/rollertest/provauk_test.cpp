@@ -911,6 +911,37 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
     }
 }
 
+// Esc while the lock values are shown, after both wheels locked: the lock run counts as
+// stopped (its maxima are still kept and shown for the whole 2 s), so no step is completed
+// for the stopped test.
+TEST_F(ProvaUK, MaximumBrakingStoppedWhileItsValuesAreShownCountsAsStopped)
+{
+    autoUK(QString());
+    benchsim::PedaleSim corsa;
+    corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+    corsa.destro = 1.0;
+    veicolo->pedale(1, {corsa});
+    nuovaUK();
+    motoriAvviati();
+    qint64 ultimoStop = -1;
+    operatore.suAvviso = [&](const QString& t) {
+        if (t == QLatin1String("RAGGIUNTO SLITTAMENTO")) {
+            ultimoStop = clk.nowMs();
+            operatore.premiTra(500, 27);
+        }
+    };
+    EXPECT_FALSE(uk->frenataMax(1));
+    operatore.suAvviso = {};
+    ASSERT_GE(ultimoStop, 0);
+    EXPECT_TRUE(operatore.escPremuto);
+    EXPECT_FALSE(uk->PROVAPFRATTIVA);
+    EXPECT_GE(clk.nowMs() - ultimoStop, 2000);
+    EXPECT_GT(uk->maxFrenataSX, 500);
+    EXPECT_GT(uk->maxFrenataDX, 500);
+    EXPECT_FALSE(uk->motoreSinistroInMovimento || uk->motoreDestroInMovimento);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
 TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
 {
     // A pedal too light to lock a wheel: the time-out ends the run with both motors off.
