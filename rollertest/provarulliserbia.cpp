@@ -410,6 +410,12 @@ TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLISERBIA::circuitiPressione(const Q
     return {misto, impianto != QLatin1String("PNEUMATICO")};
 }
 
+bool TPROVARULLISERBIA::controlloPressioneDovuto() const
+{
+    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE
+           && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+}
+
 void TPROVARULLISERBIA::preparazionePesatura()
 {
     if (commutazione != QLatin1String("PESO"))

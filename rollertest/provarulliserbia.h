@@ -114,6 +114,12 @@ public:
     // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
     // (Pressione2) counts in the largest pressure and both circuits are shown.
     TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
+    // The line-pressure check runs on a truck bench with extrapolated forces for every
+    // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
+    // it (a truck) or not. A sensor that was not made counts as one that did not open: the
+    // sensors' error stops the test. Mends a crash: the check would open a sensor that was
+    // never made.
+    bool controlloPressioneDovuto() const override;
     qint64 attesaGiudizioMotore() const override;
     // A failed start asks again from the go-ahead; only F4 leaves.
     bool ripartenzaDalConsenso() const override { return true; }
