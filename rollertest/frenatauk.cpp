@@ -201,6 +201,10 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
 
     valoriBloccaggio(latomisura, divisore);
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
+    // A run stopped after the lock run ended (Esc while its values are shown, or F4 in the
+    // periodic checks of its last cycle) counts as stopped too. Mends a failure reported as
+    // success: a parking step would be completed and judged for a test the operator had
+    // stopped, its summary and the camera's exchange started on a form that is closing.
     return risultato && PROVAPFRATTIVA;
 }
 

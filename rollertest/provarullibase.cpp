@@ -1654,8 +1654,16 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                     traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                    // Without a choice after the failure the run stops here, before the
+                    // message and its wait (which the stop does not shorten).
+                    const bool scelta = sceltaDopoPartenzaFallita();
+                    if (!scelta)
+                        PROVAPFRATTIVA = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
-                    attendi(1500);
+                    if (scelta)
+                        attendi(1500);
+                    else
+                        clk().wait(1500, [this] { return inChiusura(); });
                     fallito = true;
                 }
             }

@@ -96,13 +96,20 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
 
     QString ultima = prova(mot, QStringLiteral("SCHEDA CONTROLLO MOTORI"), QStringLiteral("ERRORE COMUNICAZIONE SCHEDA MOTORI"),
                            QStringLiteral("..."));
+    // The motor board's reply is traced, "ERRORE" after three silences too where the
+    // edition traces it whatever it was.
+    if (ultima != QLatin1String("ERRORE") || tracciaSchedaMotoriMuta())
+        traccia(QStringLiteral("Scheda motori ") + ultima);
+    // A motor board that never answered has no version: nothing is stored for it. Mends a
+    // corruption of stored data: its "ERRORE" would replace the firmware version the
+    // configuration holds (which the live update's information file carries and the
+    // bench's default values are chosen by) with the word of a failed read.
     QString versioneMotori;
     if (ultima != QLatin1String("ERRORE")) {
         const qsizetype cancelletto = ultima.indexOf(QLatin1Char('#'));
         versioneMotori = cancelletto < 0 ? ultima : ultima.left(cancelletto);
         if (autocarro() && gestioneFrenoElettrico(versioneMotori))
             cypress->flagGestioneFrenoElettrico = true;
-        traccia(QStringLiteral("Scheda motori ") + ultima);
     }
     orologio().wait(200);
 
@@ -389,6 +396,12 @@ TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLISERBIA::circuitiPressione(const Q
 {
     const bool misto = impianto == QLatin1String("MISTO");
     return {misto, impianto != QLatin1String("PNEUMATICO")};
+}
+
+bool TPROVARULLISERBIA::controlloPressioneDovuto() const
+{
+    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE
+           && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
 }
 
 void TPROVARULLISERBIA::preparazionePesatura()

@@ -47,6 +47,8 @@ public:
     QString leggiVersioniSchede() override;
     // The third line of the start-up while a truck bench's right board does not answer.
     virtual QString segnoErroreSecondaScheda() const { return QStringLiteral("ERRORE"); }
+    // The debug trace names the motor board's reply also when it never answered.
+    virtual bool tracciaSchedaMotoriMuta() const { return true; }
     void primaDelPedometro() override;
     bool conMassaDichiarata() const override { return false; }
     int fondoScala() const override { return autocarro() ? 4550 : 7000; }
@@ -112,6 +114,12 @@ public:
     // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
     // (Pressione2) counts in the largest pressure and both circuits are shown.
     TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
+    // The line-pressure check runs on a truck bench with extrapolated forces for every
+    // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
+    // it (a truck) or not. A sensor that was not made counts as one that did not open: the
+    // sensors' error stops the test. Mends a crash: the check would open a sensor that was
+    // never made.
+    bool controlloPressioneDovuto() const override;
     // A failed start asks again from the go-ahead; only F4 leaves.
     bool ripartenzaDalConsenso() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous

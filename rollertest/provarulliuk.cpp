@@ -98,12 +98,6 @@ bool TPROVARULLIUK::misuraDX() const
 
 // ---- start-up ----
 
-bool TPROVARULLIUK::controlloPressioneDovuto() const
-{
-    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE
-           && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
-}
-
 bool TPROVARULLIUK::sensoriPressioneSufficienti(const QString& impianto, int connessi) const
 {
     // One sensor delivers the pressures of both circuits, so it serves a mixed system too.

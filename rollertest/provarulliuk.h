@@ -53,12 +53,11 @@ public:
 
     // ---- start-up ----
     QString segnoErroreSecondaScheda() const override { return QStringLiteral("..."); }
-    // The line-pressure check runs on a truck bench with extrapolated forces for every
-    // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
-    // it or not. It serves air and air-over-hydraulic brakes only: any other system (a
+    bool tracciaSchedaMotoriMuta() const override { return false; }
+    // The line-pressure check (run as in the Serbian test, whether the sensor was made for
+    // the vehicle or not) serves air and air-over-hydraulic brakes only: any other system (a
     // mechanical brake), or a sensor that was not made or does not open, stops the test with
     // the sensors' error rather than leaving it waiting for a pressure that never comes.
-    bool controlloPressioneDovuto() const override;
     bool sensoriPressioneSufficienti(const QString& impianto, int connessi) const override;
 
     // ---- the steps ----

@@ -1073,24 +1073,28 @@ TEST_F(ProvaAutocarro, ThreeAxleTruckOnATwoBoardBench)
 
 // The line-pressure check of the start-up on a truck bench with extrapolated forces, by
 // edition. The base test checks a truck whose sensor it made, whatever its brake but a
-// hydraulic one, and goes on to the steps. The UK test checks every vehicle whose brake is
-// not hydraulic, and serves air and air-over-hydraulic brakes only: a mechanical brake, or a
-// vehicle for which no sensor was made, stops the test with the sensors' error, no step
-// runs, and the run closes the form with the board's lines let go.
+// hydraulic one, and goes on to the steps. The Serbian and UK tests check every vehicle whose
+// brake is not hydraulic: a vehicle for which no sensor was made stops the test with the
+// sensors' error, no step runs, and the run closes the form with the board's lines let go.
+// The UK test serves air and air-over-hydraulic brakes only: a mechanical brake stops it too.
 TEST_F(ProvaAutocarro, PressureCheckOfTheStartUpByEdition)
 {
+    enum class Edizione { Base, Serbia, UK };
     struct Caso {
         const char* nome;
-        bool uk;
+        Edizione edizione;
         QString categoria, impianto;
         bool controllo, errore;
     };
     const Caso casi[] = {
-        {"base, mechanical brake", false, "AUTOCARRO", "MECCANICO", true, false},
-        {"UK, mechanical brake", true, "AUTOCARRO", "MECCANICO", true, true},
-        {"base, no sensor made for a car", false, "AUTO", "PNEUMATICO", false, false},
-        {"UK, no sensor made for a car", true, "AUTO", "PNEUMATICO", true, true},
-        {"UK, air brakes", true, "AUTOCARRO", "PNEUMATICO", true, false},
+        {"base, mechanical brake", Edizione::Base, "AUTOCARRO", "MECCANICO", true, false},
+        {"Serbian, mechanical brake", Edizione::Serbia, "AUTOCARRO", "MECCANICO", true, false},
+        {"UK, mechanical brake", Edizione::UK, "AUTOCARRO", "MECCANICO", true, true},
+        {"base, no sensor made for a car", Edizione::Base, "AUTO", "PNEUMATICO", false, false},
+        {"Serbian, no sensor made for a car", Edizione::Serbia, "AUTO", "PNEUMATICO", true, true},
+        {"UK, no sensor made for a car", Edizione::UK, "AUTO", "PNEUMATICO", true, true},
+        {"Serbian, air brakes", Edizione::Serbia, "AUTOCARRO", "PNEUMATICO", true, false},
+        {"UK, air brakes", Edizione::UK, "AUTOCARRO", "PNEUMATICO", true, false},
     };
     VEICOLO& v = programma.VEICOLOINESAME;
     v.NUMASSI = 2;
@@ -1101,8 +1105,10 @@ TEST_F(ProvaAutocarro, PressureCheckOfTheStartUpByEdition)
         SCOPED_TRACE(c.nome);
         v.CATEGORIA = c.categoria;
         v.IMPIANTOFRENOSERVIZIO = c.impianto;
-        if (c.uk)
+        if (c.edizione == Edizione::UK)
             prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+        else if (c.edizione == Edizione::Serbia)
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
         else
             prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
         prova->pedalometroClient = nullptr;

@@ -194,14 +194,20 @@ TEST_F(ProvaSerbia, BoardsAreTriedThreeTimesAndTheBenchRevisionSetsTheResolution
         int erroriMotori;
         QStringList scritture;
         int numeroBit;
+        QString tracciaMotori;   // the motor board's line in the debug trace
+        QString firmware;        // the firmware version the configuration holds afterwards
     };
     const QString parametro = "CaratteristicheCelleRulli/NUMEROBIT=16384";
+    // The version held before the test: a silent motor board leaves it as it is.
+    const QString firmwarePrima = "QM rev5e-NP V1";
     const Caso casi[] = {
-        {"silent motor board", "3", "V2", true, 3, {}, 4096},
-        {"TRU rev3", "1", "TRU rev3 2.1", true, 0, {parametro}, 16384},
-        {"TRU rev4", "1", "TRU rev4", true, 0, {parametro}, 16384},
-        {"TRU rev2", "1", "TRU rev2", true, 0, {}, 4096},
+        {"silent motor board", "3", "V2", true, 3, {}, 4096, "Scheda motori ERRORE", firmwarePrima},
+        {"TRU rev3", "1", "TRU rev3 2.1", true, 0, {parametro}, 16384, "Scheda motori TRU rev3 2.1",
+         "TRU rev3 2.1-TRU rev3 2.1"},
+        {"TRU rev4", "1", "TRU rev4", true, 0, {parametro}, 16384, "Scheda motori TRU rev4", "TRU rev4-TRU rev4"},
+        {"TRU rev2", "1", "TRU rev2", true, 0, {}, 4096, "Scheda motori TRU rev2", "TRU rev2-TRU rev2"},
     };
+    programma.FLAGDEBUG = true;
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         QFile::remove(cartella + "/error.log");
@@ -209,13 +215,17 @@ TEST_F(ProvaSerbia, BoardsAreTriedThreeTimesAndTheBenchRevisionSetsTheResolution
         programma.INDIRIZZOMOTORI = c.indirizzoMotori;
         registro.scritture.clear();
         nuovaSerbia();
+        registro.CONFIGURAZIONE.VERFIRMWARE = firmwarePrima;
         scheda->NUMEROBIT = 4096;
         EXPECT_EQ(prova->avvioProva(), c.connessa);
         EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA MOTORI"), c.erroriMotori);
+        EXPECT_EQ(righe("error.log", c.tracciaMotori), 1);
+        EXPECT_EQ(registro.CONFIGURAZIONE.VERFIRMWARE, c.firmware);
         EXPECT_EQ(registro.scritture, c.scritture);
         EXPECT_EQ(scheda->NUMEROBIT, c.numeroBit);
         scheda->disconnettiSeriale();
     }
+    programma.FLAGDEBUG = false;
     // A port that does not open: each board is still asked three times, each failure in
     // error.log, before the test says it is not connected.
     QFile::remove(cartella + "/error.log");
@@ -226,6 +236,21 @@ TEST_F(ProvaSerbia, BoardsAreTriedThreeTimesAndTheBenchRevisionSetsTheResolution
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA MOTORI"), 3);
     EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA (indirizzo 1 )"), 3);
+    // The UK run traces the motor board only when it answered.
+    QFile::remove(cartella + "/error.log");
+    programma.INDIRIZZOMOTORI = "3";
+    registro.CONFIGURAZIONE.NUMPORTA = 5;
+    programma.FLAGDEBUG = true;
+    prova = std::make_unique<TPROVARULLIUK>(programma, registro, operatore);
+    prova->pedalometroClient = nullptr;
+    operatore.prova = prova.get();
+    registro.CONFIGURAZIONE.VERFIRMWARE = firmwarePrima;
+    EXPECT_TRUE(prova->avvioProva());
+    EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA MOTORI"), 3);
+    EXPECT_EQ(righe("error.log", "Scheda motori ERRORE"), 0);
+    EXPECT_EQ(registro.CONFIGURAZIONE.VERFIRMWARE, firmwarePrima);
+    scheda->disconnettiSeriale();
+    programma.FLAGDEBUG = false;
 }
 
 // The Serbian and UK runs decide and store the converter resolution of the bench board

@@ -558,6 +558,50 @@ TEST_F(ProvaUK, MotorStart)
     }
 }
 
+// Motors started together (a four-wheel-drive car, a quadricycle) that do not start stop
+// the run before "MOTORI NON AVVIATI" is shown for its 1.5 s: a vehicle that drives off
+// meanwhile is not waited on with the off-the-rollers prompt, the start ends at once after
+// the message.
+TEST_F(ProvaUK, FailedSimultaneousStartStopsTheRunBeforeItsMessage)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        const char* descrizione;
+    };
+    for (const Caso& c : {Caso{"four-wheel drive", true, ""}, Caso{"quadricycle", false, "QUAD"}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString());
+        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
+        programma.VEICOLOINESAME.DESCRIZIONEVEICOLO = QString::fromLatin1(c.descrizione);
+        nuovaUK();
+        operatore.avantiDaSolo = false;
+        operatore.escPremuto = false;
+        passoPreparato();
+        veicolo->bloccaRullino(1, 0);
+        qint64 fallita = -1;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b != QLatin1String("MOTORI NON AVVIATI") || fallita >= 0)
+                return;
+            fallita = clk.nowMs();
+            // The vehicle leaves the rollers while the message is shown; Esc a minute
+            // later only ends a wait that should not be there.
+            veicolo->caloPresenza(1, fallita + 200, fallita + 600000);
+            veicolo->caloPresenza(2, fallita + 200, fallita + 600000);
+            operatore.premiTra(60000, 27);
+        };
+        EXPECT_FALSE(uk->partenzaMotori(1));
+        operatore.suTesto = nullptr;
+        ASSERT_GE(fallita, 0);
+        EXPECT_GE(clk.nowMs() - fallita, 1500);
+        EXPECT_LT(clk.nowMs() - fallita, 3000);
+        EXPECT_FALSE(operatore.escPremuto);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 // A left motor that does not start in a whole test stops the run: the step shows "PROVA
 // INTERROTTA" with only F4 on offer and the run ends by itself, motors stopped, the form
 // asked to close; no repeat is offered.
@@ -909,6 +953,37 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
         bancoAuto(programma, servizi, *scheda, cartella);
         QFile::remove(cartella + "/error.log");
     }
+}
+
+// Esc while the lock values are shown, after both wheels locked: the lock run counts as
+// stopped (its maxima are still kept and shown for the whole 2 s), so no step is completed
+// for the stopped test.
+TEST_F(ProvaUK, MaximumBrakingStoppedWhileItsValuesAreShownCountsAsStopped)
+{
+    autoUK(QString());
+    benchsim::PedaleSim corsa;
+    corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+    corsa.destro = 1.0;
+    veicolo->pedale(1, {corsa});
+    nuovaUK();
+    motoriAvviati();
+    qint64 ultimoStop = -1;
+    operatore.suAvviso = [&](const QString& t) {
+        if (t == QLatin1String("RAGGIUNTO SLITTAMENTO")) {
+            ultimoStop = clk.nowMs();
+            operatore.premiTra(500, 27);
+        }
+    };
+    EXPECT_FALSE(uk->frenataMax(1));
+    operatore.suAvviso = {};
+    ASSERT_GE(ultimoStop, 0);
+    EXPECT_TRUE(operatore.escPremuto);
+    EXPECT_FALSE(uk->PROVAPFRATTIVA);
+    EXPECT_GE(clk.nowMs() - ultimoStop, 2000);
+    EXPECT_GT(uk->maxFrenataSX, 500);
+    EXPECT_GT(uk->maxFrenataDX, 500);
+    EXPECT_FALSE(uk->motoreSinistroInMovimento || uk->motoreDestroInMovimento);
+    EXPECT_EQ(ultimaUscita(), 0);
 }
 
 TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
