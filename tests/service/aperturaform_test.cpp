@@ -6,6 +6,7 @@
 
 #include "controllifixture.h"
 #include "diagnosifixture.h"
+#include "tasto.h"
 
 #include "service/formcalibrazionepiastre.h"
 #include "service/formcontrolli.h"
@@ -39,12 +40,6 @@
 #include <set>
 
 namespace {
-
-void tasto(QWidget& w, int t)
-{
-    QKeyEvent e(QEvent::KeyPress, t, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-}
 
 // What the window of a form and its texts show wrong, as `nome` ("form page").
 QStringList difetti(QWidget& form, const QString& nome)

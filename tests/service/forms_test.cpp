@@ -18,6 +18,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 #include "rigaconfigurazione.h"
+#include "tasto.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -136,13 +137,6 @@ void appena(platform::ManualClock& clk, std::function<bool()> quando, std::funct
             clk.scheduleIn(1, [g] { (*g)(); });
     };
     clk.scheduleIn(1, [guarda] { (*guarda)(); });
-}
-
-// A function key pressed on `w` as the keyboard sends it.
-void tasto(QWidget& w, int k)
-{
-    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
 }
 
 } // namespace
