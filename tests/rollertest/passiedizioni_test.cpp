@@ -350,6 +350,45 @@ TEST_F(PassiEdizioni, SerbianFailedStartStopsTheRunUntilItsRetryQuestion)
     programma.VEICOLOINESAME.VEICOLO4WD = false;
 }
 
+// Esc while a Serbian failed start shows its message ends the start there: the run stopped
+// at the failure is not made active again, no F1/F4 question is asked and the motors stay
+// stopped.
+TEST_F(PassiEdizioni, SerbianFailedStartLeftWithEscAsksNothing)
+{
+    struct Caso {
+        const char* nome;
+        bool entrambi;
+        int rullino;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"left motor", false, 1, "RUOTA SX BLOCCATA"},
+        {"right motor", false, 2, "RUOTA DX BLOCCATA"},
+        {"both motors", true, 1, "MOTORI NON AVVIATI"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
+        partenzaCheFallisce(Edizione::Serbia, c.rullino);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        rispondeAiFallimenti(1);
+        operatore.escPremuto = false;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b == QLatin1String(c.messaggio))
+                operatore.premi(27);
+        };
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        operatore.suTesto = nullptr;
+        EXPECT_EQ(fallimenti, 0);   // no F1/F4 question
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.escPremuto = false;
+        dopoIlCaso();
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
 // ---- a motor delay of 10 ms or less ----
 
 // The motor delay stored at 0 or 10 ms: a car's sequential start judges each of its motors
