@@ -1537,8 +1537,18 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     };
     consenso();
 
+    // A failed start stops the run here (arrestoAllaPartenzaFallita), or ends it where no
+    // choice follows.
+    const bool arrestoAllaFallita = arrestoAllaPartenzaFallita() || !sceltaDopoPartenzaFallita();
     bool risultato = false;
     while (PROVAPFRATTIVA && !inChiusura()) {
+        bool arrestata = false;
+        const auto arrestaAllaFallita = [&] {
+            if (arrestoAllaFallita) {
+                PROVAPFRATTIVA = false;
+                arrestata = true;
+            }
+        };
         // Countdown and start command.
         const qint64 t = clk().nowMs();
         bool accettato = false;
@@ -1627,14 +1637,12 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                        arrestaAllaFallita();
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
                                               velRulloSx > 0 ? QStringLiteral("RUOTA SX BLOCCATA")
                                                              : QStringLiteral("MOTORE SX NON AVVIATO"),
                                               QString());
                         fallito = true;
-                        // Without a choice after the failure the run stops here.
-                        if (!sceltaDopoPartenzaFallita())
-                            PROVAPFRATTIVA = false;
                     }
                 } else if (velRullinoSx > velMinima && velRullinoDx > velMinima) {
                     traccia(QStringLiteral("motori partiti"));
@@ -1654,16 +1662,13 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                     traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
-                    // Without a choice after the failure the run stops here, before the
-                    // message and its wait (which the stop does not shorten).
-                    const bool scelta = sceltaDopoPartenzaFallita();
-                    if (!scelta)
-                        PROVAPFRATTIVA = false;
+                    // The run stopped here, the message's wait is not shortened by the stop.
+                    arrestaAllaFallita();
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
-                    if (scelta)
-                        attendi(1500);
-                    else
+                    if (arrestata)
                         clk().wait(1500, [this] { return inChiusura(); });
+                    else
+                        attendi(1500);
                     fallito = true;
                 }
             }
@@ -1714,6 +1719,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                        arrestaAllaFallita();
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
                                               velRulloDx > 0 ? QStringLiteral("RUOTA DX BLOCCATA")
                                                              : QStringLiteral("MOTORE DX NON AVVIATO"),
@@ -1747,13 +1753,15 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         // A start the operator stopped (Esc, F4) is not made active again to ask F1 or F4.
         // Mends a fault: the run would wait, active, on the keys of a form whose closing Esc
         // has asked for, and any key but F4 would start the motors again.
-        if (avviati || !PROVAPFRATTIVA)
+        if (avviati || (!PROVAPFRATTIVA && !(arrestata && !chiusuraRichiesta() && !inChiusura())))
             break;
         risultato = false;
         if (!sceltaDopoPartenzaFallita()) {
             PROVAPFRATTIVA = false;
             break;
         }
+        // The run stopped at the failure is made active again to wait for the answer.
+        PROVAPFRATTIVA = true;
         VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
         const int risposta = attendiRisposta();
         if (ripartenzaDalConsenso()) {

@@ -239,6 +239,10 @@ public:
     // After a failed motor start the operator may try again (F1) or leave (F4); without
     // the choice the run stops there.
     virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // A failed start stops the run as it stops the motors, before its message and the
+    // periodic check that follows it; with the choice above the run is then made active
+    // again for that question alone (false: the run stays active until the question).
+    virtual bool arrestoAllaPartenzaFallita() const { return false; }
     // The right motor's loops of a sequential start also follow a left start that failed or
     // was stopped, each making a single pass (false: only a confirmed left start).
     virtual bool motoreDestroDopoArresto() const { return false; }

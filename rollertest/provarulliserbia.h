@@ -122,6 +122,7 @@ public:
     bool controlloPressioneDovuto() const override;
     // A failed start asks again from the go-ahead; only F4 leaves.
     bool ripartenzaDalConsenso() const override { return true; }
+    bool arrestoAllaPartenzaFallita() const override { return true; }
     // Each side's failed starts are counted over the step (both motors of a simultaneous
     // start on the left count), whatever motor start of the step they failed in.
     int partenzaFallita(bool sinistro) override

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -275,6 +276,114 @@ TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
         EXPECT_EQ(righe("error.log", riga + "1"), c.primi) << log("error.log").toStdString();
         EXPECT_EQ(righe("error.log", riga + "2"), c.secondi);
         EXPECT_EQ(ultimaUscita(), 0);   // the failed starts left the motors stopped
+        dopoIlCaso();
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
+// A Serbian start that fails (the left motor, the right one, or both together) stops the
+// motors and the run as its message is shown, so the bench check that follows finds the run
+// stopped: a vehicle that leaves the rollers meanwhile has its prompt shown with nothing
+// waited on, and no connection alarm could wait there either. The run is then made active
+// again for F1 or F4 alone: F1 starts the motors again from the go-ahead, F4 at the next
+// failure ends the start with the motors stopped.
+TEST_F(PassiEdizioni, SerbianFailedStartStopsTheRunUntilItsRetryQuestion)
+{
+    struct Caso {
+        const char* nome;
+        bool entrambi;        // four-wheel drive: both motors at once
+        int rullino;          // the sensing roll that stands still: 1 left, 2 right
+        const char* messaggio;
+        qint64 assenzaMs;     // how long the vehicle is off the rollers from the message on
+    };
+    // The check after a single motor's failure reads the bench at once; after both motors'
+    // it follows the message's 1.5 s.
+    const Caso casi[] = {
+        {"left motor", false, 1, "RUOTA SX BLOCCATA", 150},
+        {"right motor", false, 2, "RUOTA DX BLOCCATA", 150},
+        {"both motors", true, 1, "MOTORI NON AVVIATI", 1700},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
+        partenzaCheFallisce(Edizione::Serbia, c.rullino);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        rispondeAiFallimenti(1);
+        operatore.testi.clear();
+        const auto risposte = operatore.suPulsanti;
+        bool dopoIlMessaggio = false;   // between the first failure's message and its question
+        int richiesteAttive = 0;        // prompts met there with the run active
+        std::vector<quint8> usciteAllaDomanda;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b != QLatin1String(c.messaggio) || fallimenti > 0)
+                return;
+            dopoIlMessaggio = true;
+            veicolo->caloPresenza(1, clk.nowMs(), clk.nowMs() + c.assenzaMs);
+            veicolo->caloPresenza(2, clk.nowMs(), clk.nowMs() + c.assenzaMs);
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] == QLatin1String("F1 - RIPETI")) {
+                dopoIlMessaggio = false;
+                usciteAllaDomanda.push_back(ultimaUscita());
+            } else if (dopoIlMessaggio && prova->PROVAPFRATTIVA) {
+                // A wait there: F3 lets it go on, to be counted.
+                ++richiesteAttive;
+                operatore.premiTra(200, 3);
+                return true;
+            }
+            return risposte(d);
+        };
+        const qsizetype usciteIniziali = board1.storiaUscite().size();
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        operatore.suTesto = nullptr;
+        EXPECT_EQ(operatore.conta(QStringLiteral("VEICOLO USCITO DAI RULLI")), 1);
+        EXPECT_EQ(richiesteAttive, 0);
+        EXPECT_EQ(fallimenti, 2);
+        EXPECT_EQ(operatore.conta(QStringLiteral("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE")), 2);
+        EXPECT_EQ(avviiSinistri(usciteIniziali), 2);   // F1 started the motors again
+        EXPECT_EQ(usciteAllaDomanda, (std::vector<quint8>{0, 0}));   // stopped at each question
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        dopoIlCaso();
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
+// Esc while a Serbian failed start shows its message ends the start there: the run stopped
+// at the failure is not made active again, no F1/F4 question is asked and the motors stay
+// stopped.
+TEST_F(PassiEdizioni, SerbianFailedStartLeftWithEscAsksNothing)
+{
+    struct Caso {
+        const char* nome;
+        bool entrambi;
+        int rullino;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"left motor", false, 1, "RUOTA SX BLOCCATA"},
+        {"right motor", false, 2, "RUOTA DX BLOCCATA"},
+        {"both motors", true, 1, "MOTORI NON AVVIATI"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
+        partenzaCheFallisce(Edizione::Serbia, c.rullino);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        rispondeAiFallimenti(1);
+        operatore.escPremuto = false;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b == QLatin1String(c.messaggio))
+                operatore.premi(27);
+        };
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        operatore.suTesto = nullptr;
+        EXPECT_EQ(fallimenti, 0);   // no F1/F4 question
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.escPremuto = false;
         dopoIlCaso();
     }
     programma.VEICOLOINESAME.VEICOLO4WD = false;
