@@ -145,7 +145,34 @@ void tasto(QWidget& w, int k)
     QCoreApplication::sendEvent(&w, &e);
 }
 
+// The calibration form of a car bench whose plate boards are on the configuration's first
+// line (COM7): activated, its plate-board panel open.
+struct PannelloSchedePiastre {
+    TPROGRAMMA p;
+    ServiziProva s;
+    std::unique_ptr<TFORMTARATURAPIASTRE> form;
+    PannelloSchedePiastre(TConnectPIASTRE& c, const QString& logs) : p(vistaSchedePiastre(c, logs))
+    {
+        p.TIPOIMPIANTO = QStringLiteral("AUTO");
+        s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+        form = std::make_unique<TFORMTARATURAPIASTRE>(p, s);
+        form->FormActivate();
+        form->BTNTARAVUVIVED->click();
+    }
+};
+
 } // namespace
+
+// A roller-bench form test over a table of cases, each shown by its `nome`.
+template <typename Caso>
+class CasiAlBancoRulli : public RollerBench, public ::testing::WithParamInterface<Caso> {};
+
+template <typename Caso>
+    requires requires(const Caso& c, std::ostream& os) { os << c.nome; }
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
 {
@@ -347,13 +374,8 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 // sees the board's answer and nothing else; no line of theirs goes to the program log.
 TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     const QString errori = log("error.log");
     struct Caso {
         QPushButton* pulsante;
@@ -401,13 +423,8 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
 // and nothing goes to any board (no reference of 0 N written, no address given to board 0).
 TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     form.EDINDVUVIVED->setValue(1);
     struct Caso {
         QPushButton* pulsante;
@@ -447,13 +464,8 @@ TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
 // taking its reply for its own), and the reading goes on showing the plate.
 TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     form.EDSCRIVIPESO->setText(QStringLiteral("500"));
     form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
     form.EDVECCHIOIND->setText(QStringLiteral("1"));
@@ -953,12 +965,7 @@ struct PremutiNellAvvio {
     bool fermaIlTest;              // the reading left running is stopped by the test
 };
 
-void PrintTo(const PremutiNellAvvio& p, std::ostream* os)
-{
-    *os << p.nome;
-}
-
-class TastiNellAvvio : public RollerBench, public ::testing::WithParamInterface<PremutiNellAvvio> {};
+using TastiNellAvvio = CasiAlBancoRulli<PremutiNellAvvio>;
 
 TEST_P(TastiNellAvvio, ActOnceTheActivationIsOverInTheirOrder)
 {
@@ -1129,12 +1136,7 @@ struct ZeroInLettura {
     bool cella;     // a brake channel: its values at the cell shown
 };
 
-void PrintTo(const ZeroInLettura& z, std::ostream* os)
-{
-    *os << z.nome;
-}
-
-class ZeroSensoriInLettura : public RollerBench, public ::testing::WithParamInterface<ZeroInLettura> {
+class ZeroSensoriInLettura : public CasiAlBancoRulli<ZeroInLettura> {
 protected:
     void carichi(bool su)
     {
@@ -1270,12 +1272,7 @@ struct PremutoInAttesa {
     int cambi;     // switches of the board's inputs at least, from the first press on
 };
 
-void PrintTo(const PremutoInAttesa& p, std::ostream* os)
-{
-    *os << p.nome;
-}
-
-class LetturaFermataNellAttesa : public RollerBench, public ::testing::WithParamInterface<PremutoInAttesa> {};
+using LetturaFermataNellAttesa = CasiAlBancoRulli<PremutoInAttesa>;
 
 TEST_P(LetturaFermataNellAttesa, TheReadingEnds)
 {
