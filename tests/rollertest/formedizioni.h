@@ -73,3 +73,18 @@ inline void dopoSeVivo(platform::ManualClock& clk, const std::shared_ptr<bool>& 
             azione();
     });
 }
+
+// Shows the form, whose run starts, and lets the bench time go on (also after the run has
+// returned) until `fine`, at most 60 s more; then the test's delayed actions are off
+// (`vivo` false). The form is not painted: what the keys do does not depend on it.
+inline void mostraEAttendiSulBanco(TFORMPROVARULLIBASE& form, platform::ManualClock& clk, std::shared_ptr<bool>& vivo,
+                                   const std::function<bool()>& fine)
+{
+    form.setUpdatesEnabled(false);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 600 && !fine(); ++i)
+        clk.wait(100);
+    *vivo = false;
+}

@@ -117,13 +117,7 @@ protected:
     {
         limiteMs = clk.nowMs() + limite;
         sonda();
-        form->setUpdatesEnabled(false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 600 && !fine(); ++i)
-            clk.wait(100);
-        *vivo = false;
+        mostraEAttendiSulBanco(*form, clk, vivo, fine);
     }
     // A car of one axle (400 kg a wheel) that comes when asked, braked as the edition
     // brakes: the Serbian hold and ramp, the UK pedal of its lock run and its gradual braking.

@@ -521,15 +521,7 @@ protected:
     void mostraEAttendi(const std::function<bool()>& fine)
     {
         sonda();
-        // The form is not painted: what the keys do does not depend on it, and the sweep
-        // makes many runs.
-        form->setUpdatesEnabled(false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 600 && !fine(); ++i)
-            clk.wait(100);
-        *vivo = false;
+        mostraEAttendiSulBanco(*form, clk, vivo, fine);
     }
     // The plant and a car of one axle (400 kg a wheel, not on the rollers) for a drift test
     // with the operator's advance, official or not: plate AB123CD, protocol PR123456, no
