@@ -145,6 +145,16 @@ void tasto(QWidget& w, int k)
     QCoreApplication::sendEvent(&w, &e);
 }
 
+// The board's weight inputs 1 and 2 at rest on 900, its brake inputs on 200: a zero taken
+// on the other kind's inputs shows.
+void zeriDistinti(benchsim::ControllerBoard& b)
+{
+    for (const int i : {1, 2}) {
+        b.config().gruppoA[i].zero = 900;
+        b.config().gruppoB[i].zero = 200;
+    }
+}
+
 // The calibration form of a car bench whose plate boards are on the configuration's first
 // line (COM7): activated, its plate-board panel open.
 struct PannelloSchedePiastre {
@@ -889,10 +899,7 @@ TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
 {
     TabellaRulli tabella(QStringLiteral("formrullitastiazzeramento"));
     TPROGRAMMA p = programmaRulli(*c, logs);
-    for (const int i : {1, 2}) {
-        board1.config().gruppoA[i].zero = 900;
-        board1.config().gruppoB[i].zero = 200;
-    }
+    zeriDistinti(board1);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     bool premuti = false;
     std::function<void()> guarda = [&] {
@@ -972,10 +979,7 @@ TEST_P(TastiNellAvvio, ActOnceTheActivationIsOverInTheirOrder)
     const PremutiNellAvvio& k = GetParam();
     TabellaRulli tabella(QStringLiteral("formrullitastiavvio"));
     TPROGRAMMA p = programmaRulli(*c, logs);
-    for (const int i : {1, 2}) {
-        board1.config().gruppoA[i].zero = 900;
-        board1.config().gruppoB[i].zero = 200;
-    }
+    zeriDistinti(board1);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     // The keys come as the keyboard's do: delivered by the wait the activation is in.
     const auto premi = [&](TastoAvvio::Momento m) {
