@@ -50,45 +50,15 @@ protected:
     qint64 limiteMs = 0;
 
     // The three centre lines and the key row's enabled captions ("-" when hidden).
-    QString schermo() const
-    {
-        const TFORMPROVARULLIBASE& f = *form;
-        QString s = f.TESTOCENTRALE1->text() + "|" + f.TESTOCENTRALE2->text() + "|" + f.TESTOCENTRALE3->text();
-        if (f.PULSANTI->isHidden())
-            return s + " -";
-        QStringList tasti;
-        for (QPushButton* b : f.PULSANTE)
-            tasti << (b->isEnabled() ? b->text().trimmed() : QString());
-        return s + " [" + tasti.join('|') + "]";
-    }
+    QString schermo() const { return testiEPulsanti(*form); }
     // `a` shows in front of `b` (both shown, `a` raised after `b`).
     bool davanti(const QWidget* a, const QWidget* b) const
     {
         const QObjectList& fratelli = a->parentWidget()->children();
         return !a->isHidden() && !b->isHidden() && fratelli.indexOf(a) > fratelli.indexOf(b);
     }
-    void premi(Qt::Key k)
-    {
-        if (!form || !form->isVisible())
-            return;
-        if (k != Qt::Key_Escape) {
-            QTest::keyClick(form.get(), k);
-            return;
-        }
-        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
-        QApplication::sendEvent(form.get(), &premuto);
-        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &rilasciato);
-    }
-    void dopo(qint64 ms, std::function<void()> azione)
-    {
-        const std::shared_ptr<bool> v = vivo;
-        clk.scheduleIn(ms, [v, azione = std::move(azione)] {
-            if (*v)
-                azione();
-        });
-    }
+    void premi(Qt::Key k) { premiSulForm(form.get(), k, pressioniEsc); }
+    void dopo(qint64 ms, std::function<void()> azione) { dopoSeVivo(clk, vivo, ms, std::move(azione)); }
     void premiTra(qint64 ms, Qt::Key k)
     {
         dopo(ms, [this, k] { premi(k); });
@@ -147,13 +117,7 @@ protected:
     {
         limiteMs = clk.nowMs() + limite;
         sonda();
-        form->setUpdatesEnabled(false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 600 && !fine(); ++i)
-            clk.wait(100);
-        *vivo = false;
+        mostraEAttendiSulBanco(*form, clk, vivo, fine);
     }
     // A car of one axle (400 kg a wheel) that comes when asked, braked as the edition
     // brakes: the Serbian hold and ramp, the UK pedal of its lock run and its gradual braking.
@@ -180,6 +144,17 @@ protected:
             veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
             veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
         }
+    }
+    // The suspension panels under the car, sampled every 8 ms: each wheel's plate dips 12
+    // times to 250 kg.
+    void pannelliConBuche()
+    {
+        board1.config().periodoCampioniMs = 8;
+        benchsim::ProfiloSospensione buche;
+        buche.minimiKg.assign(12, 250);
+        pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+        pannelli->profili(1, {buche});
+        pannelli->profili(2, {buche});
     }
     void nuovoForm(std::size_t edizione)
     {
@@ -232,14 +207,8 @@ TEST_F(FormPassi, AnAxleWeighedOnTheExternalScalesIsBraked)
         SCOPED_TRACE(c.nome);
         autoUnAsse(c.edizione, c.sospensioni);
         servizi.CONFIGURAZIONE.PROVASOSATTIVA = c.sospensioni;
-        if (c.sospensioni) {
-            board1.config().periodoCampioniMs = 8;
-            benchsim::ProfiloSospensione buche;
-            buche.minimiKg.assign(12, 250);
-            pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-            pannelli->profili(1, {buche});
-            pannelli->profili(2, {buche});
-        }
+        if (c.sospensioni)
+            pannelliConBuche();
         nuovoForm(c.edizione);
         if (c.f1)
             copione = {{kVuoto, [this] { premiTra(300, Qt::Key_F1); }}};
@@ -294,12 +263,7 @@ TEST_F(FormPassi, TheStepChartsF2ShowsOverAWheelsResultStayOpen)
         SCOPED_TRACE(edizione == kSerbia ? "Serbian" : "UK");
         autoUnAsse(edizione);
         servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
-        board1.config().periodoCampioniMs = 8;
-        benchsim::ProfiloSospensione buche;
-        buche.minimiKg.assign(12, 250);
-        pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-        pannelli->profili(1, {buche});
-        pannelli->profili(2, {buche});
+        pannelliConBuche();
         nuovoForm(edizione);
         TFORMPROVARULLIBASE& f = *form;
         bool graficiSulRisultato = false, graficiDopo = false, testiDavanti = false;

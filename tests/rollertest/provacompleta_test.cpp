@@ -27,7 +27,7 @@ protected:
         ProvaRulli::SetUp();
         orologioReale.start();
         autoIdraulicaConSoglie();
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esceSeChiesto(a); };
     }
 
     // Milliseconds of the clock from each "Esecuzione Frenata" to the "Fine esecuzione
@@ -68,16 +68,6 @@ protected:
             operatore.premiTra(100, 27);
             return true;
         };
-    }
-
-    // The operator drives the axle off as soon as asked.
-    void esce(const QString& testo)
-    {
-        if (testo == QLatin1String("USCIRE DAI RULLI") && veicolo)
-            clk.scheduleIn(500, [this] {
-                if (veicolo)
-                    veicolo->lascia();
-            });
     }
 
     // The four-wheel-drive car braked wheel by wheel, or a two-wheel-drive car of two axles
@@ -438,7 +428,7 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
             });
         };
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            esce(a);
+            esceSeChiesto(a);
             if (!premuto && (a == fase.testo || b == fase.testo))
                 premi();
         };
@@ -479,7 +469,7 @@ TEST_F(ProvaCompleta, StartUpDeletesThePicturesOfAStoppedTest)
     autoConStazionamento();
     bool premuto = false;
     operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
-        esce(a);
+        esceSeChiesto(a);
         if (!premuto && a == QLatin1String("USCIRE DAI RULLI")) {
             premuto = true;
             clk.scheduleIn(30, [this] { operatore.premi(27); });
@@ -540,7 +530,7 @@ TEST_F(ProvaCompleta, EscDuringAStepOffersItsRepeat)
         int pesatureAsse2 = 0;
         qint64 esc = -1;
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            esce(a);
+            esceSeChiesto(a);
             secondoAsse = secondoAsse || prova->PROVAINCORSO == 2;
             if (!secondoAsse)
                 return;
@@ -990,7 +980,7 @@ protected:
         for (int asse = 1; asse <= 3; ++asse)
             veicolo->pedale(asse, asse == 3 ? QList<benchsim::PedaleSim>{servizio, mano} : QList<benchsim::PedaleSim>{servizio});
         operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
-            esce(a);
+            esceSeChiesto(a);
             if (b == QLatin1String("VERIFICA PRESSIONE MASSIMA") && !pedaleVerificato) {
                 pedaleVerificato = true;
                 veicolo->premePedale(clk.nowMs(), benchsim::Curve{{0, 0}, {500, 400}, {3000, 400}, {3500, 0}});
@@ -1284,35 +1274,10 @@ TEST_F(ProvaCompleta, F1DuringTheIdleSpeedReadingOfARunThatWeighsNothingLetsTheR
             autoConStazionamento();
         }
         nuovaProva();
-        // F1 300 ms into the first idle-speed reading of the run that weighs nothing; the
-        // motor starts that run asks for after it are counted (Esc after a few more than a
-        // repeat needs: a run started again and again). On the four-wheel-drive question the
-        // operator repeats the right run alone.
-        bool premuto = false;
-        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            esce(a);
-            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
-            if (!premuto && senzaPesatura && b == QLatin1String("MISURA VELOCITA' A VUOTO")) {
-                premuto = true;
-                passoF1 = prova->PROVAINCORSO;
-                perAsseF1 = prova->PROVAPERASSE;
-                operatore.premiTra(300, 1);
-            }
-            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
-            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
-                operatore.premiTra(300, 27);
-        };
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
-                return false;
-            operatore.premiTra(300, 2);
-            return true;
-        };
-        operatore.testi.clear();
-        prova->esegui();
-        ASSERT_TRUE(premuto);
-        EXPECT_EQ(partenzeDopo, 0);
+        F1SenzaPesatura f1;
+        eseguiConF1NellaLetturaSenzaPesatura(f1);
+        ASSERT_TRUE(f1.premuto);
+        EXPECT_EQ(f1.partenzeDopo, 0);
         EXPECT_FALSE(operatore.mostrato("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|"));
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_EQ(prova->TOTPROVEDAFARE, quattro ? 4 : 3);
@@ -1323,7 +1288,7 @@ TEST_F(ProvaCompleta, F1DuringTheIdleSpeedReadingOfARunThatWeighsNothingLetsTheR
         EXPECT_EQ(ultimaUscita(), 0);
         if (HasFailure())
             std::printf("%s\n", qPrintable(operatore.testi.join('\n')));
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esceSeChiesto(a); };
         operatore.suPulsanti = {};
         veicolo.reset();
         programma.VEICOLOINESAME = VEICOLO{};

@@ -533,13 +533,7 @@ protected:
     // The vehicle leaves the rollers half a second after it is told to.
     void esceQuandoChiesto()
     {
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esceSeChiesto(a); };
     }
     // The car on the rollers with its left motor running for 2 s, its sensing roll stopped.
     void rullinoSinistroFermo()
@@ -552,6 +546,66 @@ protected:
         prova->motoreSinistroInMovimento = true;
         prova->startSX = clk.nowMs() - 1000;
         veicolo->bloccaRullino(1, 0);
+    }
+    // F1 in the run that weighs nothing (a parking step, the right run of a four-wheel-drive
+    // axle), and the motor starts that run asks for after it.
+    struct F1SenzaPesatura {
+        bool premuto = false;
+        int passo = 0, perAsse = 0, partenzeDopo = 0;
+    };
+    // F1 300 ms after the phase `inFase` tells is shown, the first time in the run that
+    // weighs nothing.
+    void f1SenzaPesatura(F1SenzaPesatura& f, bool inFase)
+    {
+        const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
+        if (!f.premuto && senzaPesatura && inFase) {
+            f.premuto = true;
+            f.passo = prova->PROVAINCORSO;
+            f.perAsse = prova->PROVAPERASSE;
+            operatore.premiTra(300, 1);
+        }
+    }
+    // Counts, on the prompt's second line `b`, the motor starts of the run F1 was pressed in
+    // that come after it; Esc at the sixth (a few more than a repeat needs: a run started
+    // again and again).
+    void contaPartenzeDopoF1(F1SenzaPesatura& f, const QString& b)
+    {
+        const bool stessaCorsa = prova->PROVAINCORSO == f.passo && prova->PROVAPERASSE == f.perAsse;
+        if (f.premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++f.partenzeDopo == 6)
+            operatore.premiTra(300, 27);
+    }
+    // On the four-wheel-drive question the operator repeats the right run alone (F2).
+    void ripeteLaCorsaDestra()
+    {
+        operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
+                return false;
+            operatore.premiTra(300, 2);
+            return true;
+        };
+    }
+    // The run made with F1 300 ms into the first idle-speed reading of the run that weighs
+    // nothing, the motor starts that run asks for after it counted, and the vehicle leaving
+    // the rollers when told to.
+    void eseguiConF1NellaLetturaSenzaPesatura(F1SenzaPesatura& f)
+    {
+        operatore.suTesto = [this, &f](const QString& a, const QString& b, const QString&) {
+            esceSeChiesto(a);
+            f1SenzaPesatura(f, b == QLatin1String("MISURA VELOCITA' A VUOTO"));
+            contaPartenzeDopoF1(f, b);
+        };
+        ripeteLaCorsaDestra();
+        operatore.testi.clear();
+        prova->esegui();
+    }
+    // The vehicle leaves the rollers half a second after the prompt `a` tells it to.
+    void esceSeChiesto(const QString& a)
+    {
+        if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+            clk.scheduleIn(500, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
     }
     // The output byte the board took last, and when.
     quint8 ultimaUscita() const { return board1.storiaUscite().isEmpty() ? 0 : board1.storiaUscite().last().byte; }

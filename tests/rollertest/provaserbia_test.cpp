@@ -1508,41 +1508,12 @@ TEST_F(ProvaSerbia, F1DuringTheIdleSpeedReadingOfARunThatWeighsNothingStartsItsP
             veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
         }
         nuovaSerbia();
-        // F1 300 ms into the first idle-speed reading of the run that weighs nothing; the
-        // motor starts that run asks for after it are counted (Esc after a few more than a
-        // repeat needs: a run started again and again). On the four-wheel-drive question the
-        // operator repeats the right run alone.
-        bool premuto = false;
-        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
-            if (!premuto && senzaPesatura && b == QLatin1String("MISURA VELOCITA' A VUOTO")) {
-                premuto = true;
-                passoF1 = prova->PROVAINCORSO;
-                perAsseF1 = prova->PROVAPERASSE;
-                operatore.premiTra(300, 1);
-            }
-            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
-            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
-                operatore.premiTra(300, 27);
-        };
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
-                return false;
-            operatore.premiTra(300, 2);
-            return true;
-        };
-        operatore.testi.clear();
-        prova->esegui();
-        ASSERT_TRUE(premuto);
+        F1SenzaPesatura f1;
+        eseguiConF1NellaLetturaSenzaPesatura(f1);
+        ASSERT_TRUE(f1.premuto);
         // The run's phases once more, and the run made again after its summary: two motor
         // starts of that run after F1.
-        EXPECT_EQ(partenzeDopo, 2);
+        EXPECT_EQ(f1.partenzeDopo, 2);
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
         // Every step braked: two axles, and the parking step of the second.

@@ -1170,37 +1170,18 @@ TEST_F(ProvaUK, F1InTheLockRunOfARunThatWeighsNothingRepeatsTheRunOnce)
         autoUKStazionamentoDopoServizio(QStringLiteral("2"), quattro);
         nuovaUK();
         operatore.testi.clear();
-        bool premuto = false;
-        int passoF1 = 0, perAsseF1 = 0, partenzeDopo = 0;
+        F1SenzaPesatura f1;
         operatore.suAvviso = [&](const QString& t) {
-            const bool senzaPesatura = prova->passoStazionamento() || prova->PROVAPERASSE == 2;
-            if (!premuto && senzaPesatura && t == QLatin1String("FRENARE GRADUALMENTE")) {
-                premuto = true;
-                passoF1 = prova->PROVAINCORSO;
-                perAsseF1 = prova->PROVAPERASSE;
-                operatore.premiTra(300, 1);
-            }
+            f1SenzaPesatura(f1, t == QLatin1String("FRENARE GRADUALMENTE"));
         };
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-            // The motor starts of that run after F1 (Esc after a few more than a repeat needs).
-            const bool stessaCorsa = prova->PROVAINCORSO == passoF1 && prova->PROVAPERASSE == perAsseF1;
-            if (premuto && stessaCorsa && b == QLatin1String("PREMERE AVANTI PER CONTINUARE") && ++partenzeDopo == 6)
-                operatore.premiTra(300, 27);
+            esceSeChiesto(a);
+            contaPartenzeDopoF1(f1, b);
         };
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[0] != QLatin1String("F1 - INTERO ASSE"))
-                return false;
-            operatore.premiTra(300, 2);
-            return true;
-        };
+        ripeteLaCorsaDestra();
         prova->esegui();
-        ASSERT_TRUE(premuto);
-        EXPECT_EQ(partenzeDopo, 1);
+        ASSERT_TRUE(f1.premuto);
+        EXPECT_EQ(f1.partenzeDopo, 1);
         EXPECT_TRUE(prova->PROVATERMINATA);
         const auto& R = prova->RISULTATIVEICOLO;
         EXPECT_GT(R[1].FRENOSX, 1000);

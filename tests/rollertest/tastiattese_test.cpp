@@ -449,15 +449,7 @@ protected:
         if (!form || !form->isVisible())
             return QStringLiteral("chiusa");
         TFORMPROVARULLIBASE& f = *form;
-        QString s = f.TESTOCENTRALE1->text() + "|" + f.TESTOCENTRALE2->text() + "|" + f.TESTOCENTRALE3->text();
-        if (f.PULSANTI->isHidden()) {
-            s += " -";
-        } else {
-            QStringList tasti;
-            for (QPushButton* b : f.PULSANTE)
-                tasti << (b->isEnabled() ? b->text().trimmed() : QString());
-            s += " [" + tasti.join('|') + "]";
-        }
+        QString s = testiEPulsanti(f);
         QStringList visibili;
         const std::pair<const char*, QWidget*> pannelli[] = {
             {"TESTI", f.PanelTESTI},
@@ -510,22 +502,7 @@ protected:
         return s;
     }
 
-    void premi(Qt::Key k)
-    {
-        if (!form || !form->isVisible())
-            return;
-        if (k != Qt::Key_Escape) {
-            QTest::keyClick(form.get(), k);
-            return;
-        }
-        // Esc reaches the form's key filter; each press with a time of its own, as an
-        // operator's presses have (the filter takes one event once as it travels up).
-        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
-        QApplication::sendEvent(form.get(), &premuto);
-        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &rilasciato);
-    }
+    void premi(Qt::Key k) { premiSulForm(form.get(), k, pressioniEsc); }
     // The operator's next move, every 100 ms of the bench.
     virtual void passo() = 0;
     // Every 100 ms of the bench: the screen looked at, and the operator's next move.
@@ -544,15 +521,7 @@ protected:
     void mostraEAttendi(const std::function<bool()>& fine)
     {
         sonda();
-        // The form is not painted: what the keys do does not depend on it, and the sweep
-        // makes many runs.
-        form->setUpdatesEnabled(false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 600 && !fine(); ++i)
-            clk.wait(100);
-        *vivo = false;
+        mostraEAttendiSulBanco(*form, clk, vivo, fine);
     }
     // The plant and a car of one axle (400 kg a wheel, not on the rollers) for a drift test
     // with the operator's advance, official or not: plate AB123CD, protocol PR123456, no
@@ -1122,14 +1091,7 @@ protected:
             premiTra(300, Qt::Key_F4);
         }
     }
-    void dopo(qint64 ms, std::function<void()> azione)
-    {
-        const std::shared_ptr<bool> v = vivo;
-        clk.scheduleIn(ms, [v, azione = std::move(azione)] {
-            if (*v)
-                azione();
-        });
-    }
+    void dopo(qint64 ms, std::function<void()> azione) { dopoSeVivo(clk, vivo, ms, std::move(azione)); }
     void premiTra(qint64 ms, Qt::Key k)
     {
         dopo(ms, [this, k] { premi(k); });

@@ -175,6 +175,12 @@ TEST_P(LettureControlli, ContaFinoATre)
     RigaMessaggi messaggi(clk, form.findChild<QLabel*>(riga));
     // Both motors in the adhesion and friction controls, the left one in the others.
     const int motoriAttesi = k.modo == TCONTROLLI::Aderenza || k.modo == TCONTROLLI::Attrito ? 0x05 : 0x01;
+    // The board leaves out its next `volte` replies to a read.
+    const auto tace = [this](int volte) {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = volte;
+        board1.setFault('I', f);
+    };
     qint64 guasto = -1;
     std::function<void()> momento = [&] {
         if ((board1.uscite() & motoriAttesi) != motoriAttesi) {
@@ -182,9 +188,7 @@ TEST_P(LettureControlli, ContaFinoATre)
             return;
         }
         guasto = clk.nowMs();
-        benchsim::BoardFault f = benchsim::BoardFault::silence();
-        f.times = k.risposte;
-        board1.setFault('I', f);
+        tace(k.risposte);
     };
     clk.scheduleIn(5, momento);
     // The board answers again for a pass, then leaves out `ancora` more replies: a read
@@ -202,9 +206,7 @@ TEST_P(LettureControlli, ContaFinoATre)
             return;
         }
         ripresa = clk.nowMs();
-        benchsim::BoardFault f = benchsim::BoardFault::silence();
-        f.times = k.ancora;
-        board1.setFault('I', f);
+        tace(k.ancora);
     };
     if (k.ancora > 0)
         clk.scheduleIn(5, dinuovo);

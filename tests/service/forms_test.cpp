@@ -139,7 +139,44 @@ void appena(platform::ManualClock& clk, std::function<bool()> quando, std::funct
     clk.scheduleIn(1, [guarda] { (*guarda)(); });
 }
 
+// The board's weight inputs 1 and 2 at rest on 900, its brake inputs on 200: a zero taken
+// on the other kind's inputs shows.
+void zeriDistinti(benchsim::ControllerBoard& b)
+{
+    for (const int i : {1, 2}) {
+        b.config().gruppoA[i].zero = 900;
+        b.config().gruppoB[i].zero = 200;
+    }
+}
+
+// The calibration form of a car bench whose plate boards are on the configuration's first
+// line (COM7): activated, its plate-board panel open.
+struct PannelloSchedePiastre {
+    TPROGRAMMA p;
+    ServiziProva s;
+    std::unique_ptr<TFORMTARATURAPIASTRE> form;
+    PannelloSchedePiastre(TConnectPIASTRE& c, const QString& logs) : p(vistaSchedePiastre(c, logs))
+    {
+        p.TIPOIMPIANTO = QStringLiteral("AUTO");
+        s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+        form = std::make_unique<TFORMTARATURAPIASTRE>(p, s);
+        form->FormActivate();
+        form->BTNTARAVUVIVED->click();
+    }
+};
+
 } // namespace
+
+// A roller-bench form test over a table of cases, each shown by its `nome`.
+template <typename Caso>
+class CasiAlBancoRulli : public RollerBench, public ::testing::WithParamInterface<Caso> {};
+
+template <typename Caso>
+    requires requires(const Caso& c, std::ostream& os) { os << c.nome; }
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
 {
@@ -341,13 +378,8 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 // sees the board's answer and nothing else; no line of theirs goes to the program log.
 TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     const QString errori = log("error.log");
     struct Caso {
         QPushButton* pulsante;
@@ -395,13 +427,8 @@ TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
 // and nothing goes to any board (no reference of 0 N written, no address given to board 0).
 TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     form.EDINDVUVIVED->setValue(1);
     struct Caso {
         QPushButton* pulsante;
@@ -441,13 +468,8 @@ TEST_F(PlateClock, CalibrationFormSendsNothingForABoxWithoutANumber)
 // taking its reply for its own), and the reading goes on showing the plate.
 TEST_F(PlateClock, PlateBoardCommandsPressedWhileAReadingWaitsShowTheirOwnAnswer)
 {
-    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    ServiziProva s;
-    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
-    TFORMTARATURAPIASTRE form(p, s);
-    form.FormActivate();
-    form.BTNTARAVUVIVED->click();
+    PannelloSchedePiastre pannello(*c, logs);
+    TFORMTARATURAPIASTRE& form = *pannello.form;
     form.EDSCRIVIPESO->setText(QStringLiteral("500"));
     form.EDSCRIVIFRENO->setText(QStringLiteral("100"));
     form.EDVECCHIOIND->setText(QStringLiteral("1"));
@@ -871,10 +893,7 @@ TEST_F(RollerBench, ReadingKeysDuringTheStartZeroingLeaveItOnItsInputs)
 {
     TabellaRulli tabella(QStringLiteral("formrullitastiazzeramento"));
     TPROGRAMMA p = programmaRulli(*c, logs);
-    for (const int i : {1, 2}) {
-        board1.config().gruppoA[i].zero = 900;
-        board1.config().gruppoB[i].zero = 200;
-    }
+    zeriDistinti(board1);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     bool premuti = false;
     std::function<void()> guarda = [&] {
@@ -947,22 +966,14 @@ struct PremutiNellAvvio {
     bool fermaIlTest;              // the reading left running is stopped by the test
 };
 
-void PrintTo(const PremutiNellAvvio& p, std::ostream* os)
-{
-    *os << p.nome;
-}
-
-class TastiNellAvvio : public RollerBench, public ::testing::WithParamInterface<PremutiNellAvvio> {};
+using TastiNellAvvio = CasiAlBancoRulli<PremutiNellAvvio>;
 
 TEST_P(TastiNellAvvio, ActOnceTheActivationIsOverInTheirOrder)
 {
     const PremutiNellAvvio& k = GetParam();
     TabellaRulli tabella(QStringLiteral("formrullitastiavvio"));
     TPROGRAMMA p = programmaRulli(*c, logs);
-    for (const int i : {1, 2}) {
-        board1.config().gruppoA[i].zero = 900;
-        board1.config().gruppoB[i].zero = 200;
-    }
+    zeriDistinti(board1);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     // The keys come as the keyboard's do: delivered by the wait the activation is in.
     const auto premi = [&](TastoAvvio::Momento m) {
@@ -1123,12 +1134,7 @@ struct ZeroInLettura {
     bool cella;     // a brake channel: its values at the cell shown
 };
 
-void PrintTo(const ZeroInLettura& z, std::ostream* os)
-{
-    *os << z.nome;
-}
-
-class ZeroSensoriInLettura : public RollerBench, public ::testing::WithParamInterface<ZeroInLettura> {
+class ZeroSensoriInLettura : public CasiAlBancoRulli<ZeroInLettura> {
 protected:
     void carichi(bool su)
     {
@@ -1264,12 +1270,7 @@ struct PremutoInAttesa {
     int cambi;     // switches of the board's inputs at least, from the first press on
 };
 
-void PrintTo(const PremutoInAttesa& p, std::ostream* os)
-{
-    *os << p.nome;
-}
-
-class LetturaFermataNellAttesa : public RollerBench, public ::testing::WithParamInterface<PremutoInAttesa> {};
+using LetturaFermataNellAttesa = CasiAlBancoRulli<PremutoInAttesa>;
 
 TEST_P(LetturaFermataNellAttesa, TheReadingEnds)
 {

@@ -63,6 +63,20 @@ std::vector<CellInfo> frenataVeicolo(int picco = 2000, int n = 400)
     return v;
 }
 
+// Built with a sanitizer whose allocator ends the process where the system refuses memory
+// (the tests of a refused allocation are skipped there).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocatoreSanitizzato = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kAllocatoreSanitizzato = true;
+#else
+constexpr bool kAllocatoreSanitizzato = false;
+#endif
+#else
+constexpr bool kAllocatoreSanitizzato = false;
+#endif
+
 // Holds the process's address space a little above what it uses, so that a large request
 // is refused by the system (for a child process: the limit is the process's own). Ends the
 // process with 2 when the limit cannot be set.
@@ -265,13 +279,8 @@ TEST_F(Motore, AnInDataCountThatCannotBeStoredNamesTheElementsAskedFor)
     _SetInDataNumber_PstrFreniKvr(e, INT_MAX);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"CArray<Tipo>::AllocSpace() fallito (richiesti 2147483647 elementi)"});
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
-#endif
-#endif
+    if (kAllocatoreSanitizzato)
+        GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
     // A count whose storage the system refuses: the process's address space is held a
     // little above what it uses, in a child process (the limit is the process's own).
     const auto conLimite = [&] {
@@ -826,13 +835,8 @@ TEST_F(Motore, AnInDataThatCannotGrowShowsTheBoxAndTheExportGoesOnInTheStorageIt
     for (const Caso& c : casi)
         EXPECT_EQ(verifica(c, INT_MAX), "") << c.nome;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
-#endif
-#endif
+    if (kAllocatoreSanitizzato)
+        GTEST_SKIP() << "a sanitizer's allocator ends the process where the system refuses memory";
     ASSERT_TRUE(scriviFile(numeroFile(100000000), 100000000));  // 2.4 GB of samples
     for (const Caso& c : casi) {
         const auto conLimite = [&] {
