@@ -141,6 +141,16 @@ protected:
         };
     }
     int fallimenti = 0;
+    // A Serbian run, active, whose start fails at `rullino` (both motors at once when
+    // `entrambi`, a four-wheel-drive car); the operator repeats at the first failure.
+    void partenzaSerbaCheFallisce(bool entrambi, int rullino)
+    {
+        programma.VEICOLOINESAME.VEICOLO4WD = entrambi;
+        partenzaCheFallisce(Edizione::Serbia, rullino);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        rispondeAiFallimenti(1);
+    }
     // After a case: the operator goes ahead by himself again, the car is gone, 1 s passes.
     void dopoIlCaso()
     {
@@ -287,29 +297,31 @@ TEST_F(PassiEdizioni, FailedStartLogsTheAttemptAsTheEditionCountsIt)
 // waited on, and no connection alarm could wait there either. The run is then made active
 // again for F1 or F4 alone: F1 starts the motors again from the go-ahead, F4 at the next
 // failure ends the start with the motors stopped.
+namespace {
+
+// The Serbian starts that fail: which motor, and the message that says so.
+struct PartenzaSerbaFallita {
+    const char* nome;
+    bool entrambi;        // four-wheel drive: both motors at once
+    int rullino;          // the sensing roll that stands still: 1 left, 2 right
+    const char* messaggio;
+    qint64 assenzaMs;     // how long the vehicle is off the rollers from the message on
+};
+// The check after a single motor's failure reads the bench at once; after both motors'
+// it follows the message's 1.5 s.
+const PartenzaSerbaFallita kPartenzeSerbeFallite[] = {
+    {"left motor", false, 1, "RUOTA SX BLOCCATA", 150},
+    {"right motor", false, 2, "RUOTA DX BLOCCATA", 150},
+    {"both motors", true, 1, "MOTORI NON AVVIATI", 1700},
+};
+
+} // namespace
+
 TEST_F(PassiEdizioni, SerbianFailedStartStopsTheRunUntilItsRetryQuestion)
 {
-    struct Caso {
-        const char* nome;
-        bool entrambi;        // four-wheel drive: both motors at once
-        int rullino;          // the sensing roll that stands still: 1 left, 2 right
-        const char* messaggio;
-        qint64 assenzaMs;     // how long the vehicle is off the rollers from the message on
-    };
-    // The check after a single motor's failure reads the bench at once; after both motors'
-    // it follows the message's 1.5 s.
-    const Caso casi[] = {
-        {"left motor", false, 1, "RUOTA SX BLOCCATA", 150},
-        {"right motor", false, 2, "RUOTA DX BLOCCATA", 150},
-        {"both motors", true, 1, "MOTORI NON AVVIATI", 1700},
-    };
-    for (const Caso& c : casi) {
+    for (const PartenzaSerbaFallita& c : kPartenzeSerbeFallite) {
         SCOPED_TRACE(c.nome);
-        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
-        partenzaCheFallisce(Edizione::Serbia, c.rullino);
-        prova->SettaggioTESTI();
-        prova->PROVAATTIVA = true;
-        rispondeAiFallimenti(1);
+        partenzaSerbaCheFallisce(c.entrambi, c.rullino);
         operatore.testi.clear();
         const auto risposte = operatore.suPulsanti;
         bool dopoIlMessaggio = false;   // between the first failure's message and its question
@@ -355,24 +367,9 @@ TEST_F(PassiEdizioni, SerbianFailedStartStopsTheRunUntilItsRetryQuestion)
 // stopped.
 TEST_F(PassiEdizioni, SerbianFailedStartLeftWithEscAsksNothing)
 {
-    struct Caso {
-        const char* nome;
-        bool entrambi;
-        int rullino;
-        const char* messaggio;
-    };
-    const Caso casi[] = {
-        {"left motor", false, 1, "RUOTA SX BLOCCATA"},
-        {"right motor", false, 2, "RUOTA DX BLOCCATA"},
-        {"both motors", true, 1, "MOTORI NON AVVIATI"},
-    };
-    for (const Caso& c : casi) {
+    for (const PartenzaSerbaFallita& c : kPartenzeSerbeFallite) {
         SCOPED_TRACE(c.nome);
-        programma.VEICOLOINESAME.VEICOLO4WD = c.entrambi;
-        partenzaCheFallisce(Edizione::Serbia, c.rullino);
-        prova->SettaggioTESTI();
-        prova->PROVAATTIVA = true;
-        rispondeAiFallimenti(1);
+        partenzaSerbaCheFallisce(c.entrambi, c.rullino);
         operatore.escPremuto = false;
         operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
             if (b == QLatin1String(c.messaggio))
