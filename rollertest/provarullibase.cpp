@@ -1335,6 +1335,10 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
                         TRADUCI(QStringLiteral("TOTALE:")) + " " + kg(cypress->pesoTOT) + " Kg");
                     step1 = false;
                     PROVAPFRATTIVA = false;
+                    // The weighing ends here, in every edition, and nothing of it is stored.
+                    // Mends a plainly wrong result: ended at the bottom of the pass, a weighing
+                    // confirmed steady in that same pass would store the masses of an axle
+                    // above the bench class in a stopped test.
                     break;
                 }
             }
