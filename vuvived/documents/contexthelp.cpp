@@ -275,10 +275,13 @@ int CContextHelpManager::Load(CDevice* device)
         const long long rest = device->BytesLeft();
         if (rest >= 0 && n > rest)
             return i;
-        std::string text(static_cast<size_t>(n), '\0');
-        if (n && device->Read(text.data(), n) <= 0)
+        // Read into the text with its length: taken as a C string, a text would end at a
+        // zero byte it holds, and a save of the help file would write it back cut.
+        CString text;
+        char* to = text.GetBuffer(n);
+        if (n && (text.GetCapacity() <= n || device->Read(to, n) <= 0))
             return i;
-        SetHelp(id, CString(text.c_str()));
+        SetHelp(id, text);
     }
     return count;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -565,7 +566,14 @@ bool RTFFilekvr::TakeBody(const char* d, int size, bool append)
         m_body = CString();
     if (m_body.GetGrowthStep() < (n & 0xFFFF))
         m_body.SetGrowthStep(n & 0xFFFF);
-    m_body += CString(std::string(d + brace + 1, static_cast<size_t>(n)).c_str());
+    // Copied with its length: taken as a C string, the body would end at a zero byte of the
+    // file and the text after it be lost. The reader drops such a byte alone.
+    CString bytes;
+    char* to = bytes.GetBuffer(n);
+    if (bytes.GetCapacity() <= n)
+        return false;  // no room for the body: nothing appended
+    std::memcpy(to, d + brace + 1, static_cast<size_t>(n));
+    m_body += bytes;
     return true;
 }
 

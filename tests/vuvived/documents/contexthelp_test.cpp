@@ -412,6 +412,32 @@ TEST(HelpEditor, ControlWithoutHelpGetsANewEntryAndOkWritesTheFile)
     EXPECT_STREQ(m.GetHelp(10).c_str(), "dieci");
 }
 
+TEST(HelpEditor, AnEntryHoldingAZeroByteIsLoadedAndSavedWhole)
+{
+    // An entry of the file holds a zero byte: loaded, it keeps every byte, and help
+    // confirmed in the editor for another control writes it back whole.
+    const std::string zero("prima\0dopo", 10);
+    writeBytes("zero.dat", std::string("Mine") + block({{10, zero}}));
+    CContextHelpManager m;
+    RecordingView view;
+    m.SetView(&view);
+    ScriptedEditor runner;
+    m.SetEditorRunner(&runner);
+    ASSERT_EQ(m.Load(path("zero.dat"), "Mine"), 1);
+    const CString loaded = m.GetHelp(10);
+    EXPECT_EQ(std::string(loaded.Ptr(), static_cast<size_t>(loaded.GetLength())), zero);
+    CContextHelpManager::HelpInfo info{20, 0, 0};
+    m.HandleMessage(CContextHelpManager::MsgHelp, 0, reinterpret_cast<intptr_t>(&info));
+    runner.script = [](ContextHelpManagerDialog& e) {
+        e.Init();
+        e.m_ctl.body = "venti";
+        e.OnOk();
+        return 1;
+    };
+    m.EditHelp(CContextHelpManager::EditorCode);
+    EXPECT_EQ(readBytes("zero.dat"), std::string("Mine") + block({{10, zero}, {20, "venti"}}));
+}
+
 TEST(HelpEditor, AHelpFileThatCannotBeWrittenIsReported)
 {
     // The help file's folder is not there: the help confirmed in the editor stays with the

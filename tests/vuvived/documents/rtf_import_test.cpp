@@ -195,6 +195,25 @@ TEST(RtfImport, FileIntoDocumentAndMarkup)
     ASSERT_GE(pagedText.size(), pages.size());
     EXPECT_EQ(pagedText.substr(pagedText.size() - pages.size()), pages);
 
+    // A zero byte in the file's body is dropped alone: the text after it reaches the
+    // markup and the document.
+    const QString zero = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("zero.rtf");
+    QFile zeroFile(zero);
+    ASSERT_TRUE(zeroFile.open(QIODevice::WriteOnly));
+    const char raw[] = "{\\rtf1\\ansi \\plain {first\0second \\b third\\par }}";
+    zeroFile.write(raw, sizeof raw - 1);
+    zeroFile.close();
+    CString zeroMarkup;
+    ASSERT_TRUE(Dokpkvr::RtfFileToMarkup(CString(zero.toLocal8Bit().constData()), zeroMarkup));
+    EXPECT_EQ(std::string(zeroMarkup.Ptr(), static_cast<size_t>(zeroMarkup.GetLength())),
+              std::string(Reset) + "firstsecond $bs;third");
+    auto zeroDocument = fixedDocument();
+    ASSERT_TRUE(zeroDocument->ImportRtfFile(CString(zero.toLocal8Bit().constData())));
+    const std::string zeroText(zeroDocument->GetText().GetData(),
+                               static_cast<size_t>(zeroDocument->GetText().GetLength()));
+    EXPECT_NE(zeroText.find("firstsecond "), std::string::npos);
+    EXPECT_NE(zeroText.find("third"), std::string::npos);
+
     auto untouched = fixedDocument();
     untouched->Append("before");
     const int length = untouched->GetText().GetLength();
