@@ -669,7 +669,12 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         if (c == CH_BLOCKEND) {
             lineEnd = 3;
-            if (word.GetLength() > 0 && !inTable()) {  // measured for the height of the line
+            // The pending word is measured before the line is placed: without it a text
+            // of one word ended by byte 3 (a drawing's text, a header) would be placed and
+            // aligned as if empty, by a width and height of 0: a centred or right-aligned
+            // word would start at the centre or the right edge and run past it, and sit on
+            // a line of no height.
+            if (word.GetLength() > 0 && !inTable()) {
                 runW = lineW + partial;
                 runH = lineH;
                 MeasureRun(word, dc, m_state, runW, runH);

@@ -300,6 +300,27 @@ TEST(DokpDrawing, PrimitivesAfterATextHoldingAThreeAreReadWhereTheTextEnds)
     }
 }
 
+TEST(DokpDrawing, AOneWordTextIsAlignedByItsWidth)
+{
+    // A placed text of one word ends with the text's own end, not with a new line: it is
+    // aligned and placed as the same word ended by a new line is.
+    for (const char* align : {"", "$jc;", "$jd;"}) {
+        SCOPED_TRACE(align);
+        auto at = [align](const char* end) {
+            auto d = fixedDocument();
+            d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+            d->BeginDrawing(0, 150, 1000, 800, 1.f, 0, 0);
+            d->DrawText(0, 300, "%sparola%s", align, end);
+            d->EndDrawing();
+            FixedMetricCanvas dc;
+            d->DrawPage(dc, 1);
+            EXPECT_EQ(dc.texts.size(), 1u);
+            return dc.texts.empty() ? std::pair(0, 0) : std::pair(dc.texts[0].x, dc.texts[0].y);
+        };
+        EXPECT_EQ(at(""), at("\n"));
+    }
+}
+
 TEST(DokpDrawing, PlacementInTheTextFlow)
 {
     // Flag 0x10: the text after the drawing starts at the drawing's top line.
