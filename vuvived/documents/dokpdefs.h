@@ -125,7 +125,8 @@ inline float getFloat(const unsigned char* p)
 }
 
 // The longest length of a page, either way, in 0.1 mm (10 m): the page settings take no
-// longer one, and the document's file holds none.
+// longer one, and the document's file holds none. An unbounded length would be input
+// handled unsafely: the int sums of a page's lengths that the layout makes would overflow.
 constexpr int MaxPageLength = 100000;
 
 // A coordinate computed in floating point, truncated towards zero and kept within

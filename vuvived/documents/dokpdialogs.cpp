@@ -23,10 +23,11 @@ std::string dokp::itemNumberText(const char* text)
 // Centimetres typed in an edit, as 0.1 mm. Two guards mend wrong results of reading the
 // text with strtod: a decimal comma, as an Italian operator writes it, would stop the
 // number there ("2,5" silently read as 2 cm), so it is read as a point; a length beyond
-// 10 m either way (or not a number) reads as 0 like an edit without a number: the
-// document's file holds lengths of up to 10 m, so a page saved with a longer one could not
-// be loaded back, and lengths of tens of kilometres overflow the int sums of a page's
-// lengths that the layout makes.
+// 10 m either way (or not a number) reads as 0 like an edit without a number. Without that
+// limit the typed length would be input handled unsafely: lengths of tens of kilometres
+// overflow the int sums of a page's lengths that the page settings and the layout make
+// (undefined behaviour, a page placed at wrapped positions). The document's file holds
+// lengths within the same limit, so a page set here can also be loaded back.
 int dokp::cmToTenths(const char* text)
 {
     std::string s = dokp::itemNumberText(text);

@@ -487,8 +487,10 @@ void InternalDokpWin::OnChar(char c)
     } else if (c == '-') {
         MultiplyZoom(0.9090909090909091);
     } else if (c >= '0' && c <= '9' && m_typed.GetLength() < 9) {
-        // At most nine digits: a longer number is beyond every page count, and a held key
-        // would otherwise grow the typed text without end; the digits after it are dropped.
+        // At most nine digits: the typed number is read as a page number, an int, which
+        // every number of nine digits fits; a longer one could pass 2147483647 and overflow
+        // the page number read from it (and a held key would grow the typed text without
+        // end). The digits after the ninth are dropped.
         m_typed += c;
         TellTyped();
     }
