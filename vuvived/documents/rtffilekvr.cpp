@@ -281,8 +281,9 @@ bool RTFFilekvr::FlushFormat()
 {
     if (m_bInTable)
         return FlushCellFormat();
-    // The body opens inside the header's bold italic group: the first run always
-    // establishes its own format.
+    // The body opens inside the header's bold italic group (blue, 8 points): the first run
+    // always establishes its own format. Skipped when its format equals the initial one,
+    // the first text would be shown bold, italic, blue and small, a plainly wrong result.
     if (m_bFormatWritten && m_current == m_written)
         return false;
     m_body += "\r\n\\plain \\pard ";
