@@ -235,8 +235,9 @@ bool Dokpkvr::Load(CDevice* device)
             *v = static_cast<int32_t>(r.get<unsigned int>());
         // Every length of a page lies within a few metres (dokp::MaxPageLength, as the
         // page settings give them), and the derived values are sums of up to three of them:
-        // the layout's sums of them must fit. A page that leaves no text area is a page the
-        // document can hold, and loads.
+        // a file with longer ones (damaged or foreign) would overflow the int sums the layout
+        // makes of them, input handled unsafely, and is refused. A page that leaves no text
+        // area is a page the document can hold, and loads.
         constexpr int most = dokp::MaxPageLength;
         bool sane = true;
         for (int32_t v : {g.nWidth, g.nHeight, g.nLeftMargin, g.nRightMargin, g.nTopMargin, g.nBottomMargin, g.nGutter,
