@@ -1013,14 +1013,14 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // The static weight; `muto` tells that one of its reads met a board that sent nothing
-    // (that read added 0 kg).
+    // The static weight; `muto` tells that one of its reads failed, its board sending
+    // nothing or only damaged frames (that read added 0 kg).
     auto pesoStatico = [this](bool& muto) {
         muto = false;
         if (programma.TIPOSCHEDA == 1 && cypress) {
             const double w = cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
                                                                programma.MONOASSE, programma.ASSEANTERIORE);
-            muto = cypress->lineaMuta;
+            muto = cypress->pesoIncompleto;
             return w;
         }
         return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
@@ -1060,14 +1060,15 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
     // The plates are weighed again while the camera's answer is not there yet, and the
-    // weighing is compared with the first only when neither met a silent board and the test
-    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing,
-    // or the board client stopped by Esc, reads 0 kg for its plates, which differs from the
-    // first weighing by more than 300 (or, after a first weighing that met one, a sound
-    // weighing differs from it) and passed for a vehicle that left the plates: the run not
-    // regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as "Errata
-    // conduzione della prova freni", a finished test for the vehicle entry, with a vehicle
-    // that never moved. The camera ends the wait as it does without a weighing.
+    // weighing is compared with the first only when no read of either failed and the test
+    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing or
+    // only damaged frames, or the board client stopped by Esc, reads 0 kg for its plates,
+    // which differs from the first weighing by more than 300 (or, after a first weighing
+    // that met one, a sound weighing differs from it) and passed for a vehicle that left
+    // the plates: the run not regular, and a "no" to "Ripetere la prova?" (or the Esc)
+    // ended the test as "Errata conduzione della prova freni", a finished test for the
+    // vehicle entry, with a vehicle that never moved. The camera ends the wait as it does
+    // without a weighing.
     proc.veicoloUscito = [&] {
         if (!PROVAPFRATTIVA || !misuraPeso || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
             return false;
