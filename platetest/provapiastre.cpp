@@ -1160,10 +1160,11 @@ void TPROVAPIASTRE::fotoTarga()
     case TESITOFOTO::Interrotta:
         PROVAREGOLARE = false;
         if (!PROVAPFRATTIVA) {
-            // Stopped while the camera had not taken the request: it is withdrawn as after a
-            // time-out, but no time-out is reported. Mends a wrong message: the camera did
-            // not time out, the operator stopped the test (Esc), and "ERRORE DI TIMEOUT" or
-            // "TIMEOUT - Foto non acquisita" would report a camera fault that did not happen.
+            // Stopped (Esc, F4) while the camera had not taken the request: it is withdrawn as
+            // after a time-out, but no time-out is reported. Mends a plainly wrong result: the
+            // camera did not time out, the operator stopped the test, and "ERRORE DI TIMEOUT"
+            // or "TIMEOUT - Foto non acquisita" would report a camera fault that did not
+            // happen, asked over a form that is closing.
             if (ris.richiestaPresente)
                 QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).clk);
             break;
