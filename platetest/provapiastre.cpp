@@ -1414,7 +1414,7 @@ bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
     // F3 made the report before the final computations and the final verdict (a truck's
     // report read a test not yet judged as failed), F4 wrote and delivered the files and
     // closed the form with no final summary shown, and F1 started the whole test again
-    // inside the running one, without its start-up. Mends that fault: until the final
+    // inside the running one, without its start-up. Mends that wrong result: until the final
     // summary is on show those keys do nothing; Esc still stops the test.
     return PROVATERMINATA && inEsecuzione;
 }
@@ -1422,7 +1422,7 @@ bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
 void TPROVAPIASTRE::PULSANTE1Click()
 {
     TASTOPREMUTO = 1;
-    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // Mends corrupted data: F1 on the finished test pressed while F2 or F4 archives or delivers it
     // (their pauses let the keys through) ran the whole test again nested in that delivery,
     // over the results and the plan it was still writing. It does nothing until the
     // delivery ends; so do F3 and a second F2 or F4.
@@ -1748,8 +1748,9 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
             continue;
         TRISULTATIASSE& r = RISULTATIVEICOLO[n];
         // An entry's end time is that of the run of its number (the analysis sets it), not
-        // the axle's: it is kept across the copy. Mends a false time: the axle records carry
-        // none, so the layout-100 and weighing files ended the measurement at 000000.
+        // the axle's: it is kept across the copy. Mends a plainly wrong result, a false time:
+        // the axle records carry none, so the layout-100 and weighing files ended the
+        // measurement at 000000.
         const double fine = r.FINEMISURA;
         r = RISULTATIVEICOLO2[asse];
         r.FINEMISURA = fine;
@@ -1813,7 +1814,7 @@ void TPROVAPIASTRE::TimerblinkTimer()
 void TPROVAPIASTRE::TimerchiudiTimer()
 {
     // Only the summary of a finished test closes: a test started again meanwhile (F1) runs on.
-    // Mends a fault: the timer's F4 then stopped the test just started and closed the form
+    // Mends lost data: the timer's F4 then stopped the test just started and closed the form
     // (the whole test lost, no file written).
     if (PROVATERMINATA && chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         PULSANTE4Click();
