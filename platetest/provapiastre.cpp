@@ -414,7 +414,8 @@ void TPROVAPIASTRE::apriPedalometro()
 {
     // The serial meter's port; none with the keypad programs (2, 3), and none without a
     // pedal-force device (0): its port number is then a leftover that may name another
-    // device's line, which opening it would take from that device (pedometroSullaPorta).
+    // device's line, which opening it would take from that device, its readings lost
+    // (pedometroSullaPorta).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     if (tipoPedometro != 3)
         connettiPedometro(pedalometro, tipoPedometro, servizi.CONFIGURAZIONE.NUMPORTAPED);
