@@ -405,7 +405,7 @@ void TPROVAPIASTRE::Image1Click()
     // recorded its curves: their keys act on that offer alone. Offered by the records in
     // use (TOTPROVEPERASSE), a car tested as a whole vehicle with its parking brake (two
     // runs, three records) showed an empty graph on F3, whose key named no run, and a car
-    // without the parking test one on F2: mends that fault.
+    // without the parking test one on F2: mends that plainly wrong result.
     m_graficiOfferti = {};
     auto descrizione = [this](int voce) {
         const bool offerto = voce <= piano.numeroPassi && (voce < 3 || programma.MONOASSE)
