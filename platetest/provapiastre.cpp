@@ -465,7 +465,7 @@ void TPROVAPIASTRE::passo()
     // Left as the last run gave it, F3 pressed while the vehicle drives onto the plates (or
     // while it leaves them after an acquisition error) advanced the plan on the earlier
     // run's validity: this run's results went to the next run's place and the step was
-    // skipped without a result. Mends that fault.
+    // skipped without a result. Mends that lost data.
     PROVAVALIDA = false;
     ripeti = false;
     const bool ok = acquisizione();
