@@ -234,6 +234,10 @@ public:
     // static weight and an acquisition clear it when they begin (a read left without an
     // answer counts as loaded or as 0 kg, a poll left without one is polled again).
     bool lineaMuta = false;
+    // The static weight met a read that failed, whether its board sent nothing or only
+    // damaged frames (that read added 0 kg): its total is short of that plate's load. Set
+    // and cleared by the static weight alone.
+    bool pesoIncompleto = false;
     // The pedal meter whose recording window the plate acquisition opens, and whose
     // curves the processing resamples; none: no pedal curves.
     TconnectPed* ConnectPed = nullptr;

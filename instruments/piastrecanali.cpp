@@ -904,17 +904,20 @@ double TconnectScheda::calcoloPesoStaticoTotale(const QString& /*indirizzo*/, in
             log(kErrorLog, t);
     };
     lineaMuta = false;
+    pesoIncompleto = false;
     for (int p = 1; p <= numPiastre && p <= 20; ++p)
         traccia(QStringLiteral("Vuvived ") + QString::number(p)
                 + (PiastreInFunzione.contains(p) ? QStringLiteral(" attiva") : QStringLiteral(" non attiva")));
-    // A read that fails adds 0 kg; when its board sent nothing, lineaMuta says that this
-    // weighing met a silent line (the first such channel logged), so that its total, short
-    // of that plate's load, is not taken for the vehicle's.
+    // A read that fails adds 0 kg, and pesoIncompleto says that this weighing's total is
+    // short of that plate's load, so that it is not taken for the vehicle's: a board that
+    // answers only with damaged frames reads no more than one that sends nothing. When the
+    // board sent nothing, lineaMuta says so too (the first such channel logged).
     const auto chili = [&](int c) {
         clk.wait(0);
         double v = 0, grezzi = 0;
         if (chiliPiastra(c, v, grezzi))
             return v;
+        pesoIncompleto = true;
         if (!lineaMuta && senzaRisposta())
             segnalaLineaMuta(kErrorLog, QString::number(canaliINDIRIZZO[c]), QString::number(canaliHARDWARE[c]));
         return 0.0;

@@ -86,10 +86,10 @@ bool estrapolateDisponibili(const TPROGRAMMA& p, const TRISULTATIASSETOTALE& R)
     const QString& s = p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO;
     if (s == QLatin1String("IDRAULICO") || s == QLatin1String("MISTO") || !p.FLAG_FORZE_ESTRAPOLATE)
         return false;
-    // So is an air brake whose line pressure the test did not measure. Mends a false
-    // verdict: extrapolated from no pressure reached, every force is 0, and the summary,
-    // the files and the report judged an extrapolated efficiency of 0 against the service
-    // limit, failing every air-braked truck however well it braked.
+    // So is an air brake whose line pressure the test did not measure. Mends a plainly wrong
+    // result, a false verdict: extrapolated from no pressure reached, every force is 0, and the
+    // summary, the files and the report judged an extrapolated efficiency of 0 against the
+    // service limit, failing every air-braked truck however well it braked.
     for (int k = 1; k <= 10; ++k)
         if (R[k].PRESSIONEMASSIMA > 0)
             return true;

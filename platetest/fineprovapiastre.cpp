@@ -155,13 +155,13 @@ private:
 };
 
 // The truck report's records of a vehicle of more than two axles, in the order of the final
-// truck summary's walk: each axle's service record, then its parking record where the
-// summary shows one (an empty parking place the layout keeps is left out). The report's end
-// of the measurement (the last record's) is `fine`, the time the final summary was built,
-// as the layout-200 file gives it. Mends a false time: the truck analysis of the
-// multi-plate bench copies whole axle records, which carry no end time, so the report
-// printed 00:00:00, before the measurement's start, or the end of a run other than the
-// last, never the file's. Null for a vehicle the plate-test report holds.
+// truck summary's walk: each axle's service record, then its parking record where the summary
+// shows one (an empty parking place the layout keeps is left out). The report's end of the
+// measurement (the last record's) is `fine`, the time the final summary was built, as the
+// layout-200 file gives it. Mends a plainly wrong result, a false time: the truck analysis of
+// the multi-plate bench copies whole axle records, which carry no end time, so the report
+// printed 00:00:00, before the measurement's start, or the end of a run other than the last,
+// never the file's. Null for a vehicle the plate-test report holds.
 std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma,
                                                   const QTime& fine)
 {

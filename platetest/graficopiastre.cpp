@@ -256,9 +256,10 @@ TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIA
 
 int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origine)
 {
-    // The whole run, whatever its sampling: the largest time of the row. Mends a cut graph:
-    // taken from column 399 down, as for the 400 columns of a car run, the truck graph's 8 ms
-    // columns (to column 1199) were drawn to 3.2 s of their 9.6 s, the rest off the graph.
+    // The whole run, whatever its sampling: the largest time of the row. Mends a plainly wrong
+    // result, a cut graph: taken from column 399 down, as for the 400 columns of a car run, the
+    // truck graph's 8 ms columns (to column 1199) were drawn to 3.2 s of their 9.6 s, the rest
+    // off the graph.
     const int ultimo = std::max(0, *std::max_element(tempo.cbegin(), tempo.cend()));
     if (ultimo == 0)
         return 0;
@@ -358,10 +359,10 @@ void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
     // The curves are drawn on the step summary's panel: it comes in front first, so that
     // whatever follows (the operator's OK of the raw display included) is read over them.
     vista.riepilogoInPrimoPiano();
-    // A run that recorded no curve gets no graph. Mends a fault: the multi-plate truck bench
-    // tested in axle groups or axle by axle writes no curve of its runs (its truck graph is
-    // the whole vehicle's), so the step summary and the graph view drew an empty chart, as
-    // if the truck had braked with no force at all.
+    // A run that recorded no curve gets no graph. Mends a plainly wrong result: the multi-plate
+    // truck bench tested in axle groups or axle by axle writes no curve of its runs (its truck
+    // graph is the whole vehicle's), so the step summary and the graph view drew an empty
+    // chart, as if the truck had braked with no force at all.
     if (!curveRegistrate(g)) {
         m_graficoMostrato.reset();
         vista.nascondiGrafico();
@@ -404,7 +405,7 @@ void TPROVAPIASTRE::Image1Click()
     // recorded its curves: their keys act on that offer alone. Offered by the records in
     // use (TOTPROVEPERASSE), a car tested as a whole vehicle with its parking brake (two
     // runs, three records) showed an empty graph on F3, whose key named no run, and a car
-    // without the parking test one on F2: mends that fault.
+    // without the parking test one on F2: mends that plainly wrong result.
     m_graficiOfferti = {};
     auto descrizione = [this](int voce) {
         const bool offerto = voce <= piano.numeroPassi && (voce < 3 || programma.MONOASSE)

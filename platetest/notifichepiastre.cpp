@@ -214,12 +214,12 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
         const int c1 = programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1')) ? 0 : 2;
         memorizza(3, c1, r.dissPost, pedali(c1), true);
     }
-    // The efficiencies, the step summary and the graph; the library gave the imbalances and
-    // the pedals, which stand as given. The efficiencies are computed whatever the board
-    // kind. Mends a wrong result: without them the summary of a bench whose board kind is
-    // not 0 judged this run on the efficiencies of the run before. The graph is drawn for a
-    // valid run, as on every other path. Mends a fault: the graph brings its panel, the step
-    // summary, in front, so for an invalid run it showed the run's values (coloured as
+    // The efficiencies, the step summary and the graph; the library gave the imbalances and the
+    // pedals, which stand as given. The efficiencies are computed whatever the board kind.
+    // Mends a wrong result: without them the summary of a bench whose board kind is not 0
+    // judged this run on the efficiencies of the run before. The graph is drawn for a valid
+    // run, as on every other path. Mends a plainly wrong result: the graph brings its panel,
+    // the step summary, in front, so for an invalid run it showed the run's values (coloured as
     // judged) beside "Frenata non valida", as if the run counted.
     CALCOLO_EFFICIENZA();
     riepilogoDelPasso(std::isfinite(r.velocita) ? r.velocita : 0.0f);

@@ -151,7 +151,7 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p, int GRUPPOASSI1)
         // on axle 2 was given to group 2's run, which records axles 3 and 4 only, and one on
         // axle 4 alone got no parking run at all: either way the parking record stayed
         // empty and the test ended negative on a brake no run measured. This mends that
-        // fault.
+        // plainly wrong result.
         const int primo = g == 1 ? 1 : GRUPPOASSI1 + 1;
         const int ultimo = g == 1 ? GRUPPOASSI1 : v.NUMASSI;
         bool staz = false;
@@ -337,7 +337,7 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     // report of a vehicle of more than two axles has rows for six axles. Holding more would
     // need larger records and a larger report, which every test form and report share: a
     // vehicle past either is refused here, as the plan's other refusals, before anything
-    // runs. This mends that fault.
+    // runs. This mends that lost data.
     if (v.NUMASSI + v.FRENOSTAZ.size() > MAXRECORDRISULTATI || v.NUMASSI > MAXASSIREFERTO)
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     // Axle groups that do not make up the vehicle's axles: the truck analysis of each group
@@ -352,9 +352,9 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     // plain and side-by-side plans, which ask for no axle, then made a parking run that
     // records no parking brake, and its 0 % failed the final summary while the files leave
     // the parking results empty, as for a brake that is not there, and the printed report
-    // passed the parking brake.
-    // This mends that fault: the test's parking flag follows the vehicle, so the plan, the
-    // summaries, the files and the report all read a vehicle without a parking brake.
+    // passed the parking brake. This mends that plainly wrong result: the test's parking
+    // flag follows the vehicle, so the plan, the summaries, the files and the report all
+    // read a vehicle without a parking brake.
     const bool stazionamento = programma.STAZIONAMENTO && !v.FRENOSTAZ.isEmpty();
 
     auto nuovo = std::make_unique<TPIANOPIASTRE>();

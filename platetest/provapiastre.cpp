@@ -414,7 +414,8 @@ void TPROVAPIASTRE::apriPedalometro()
 {
     // The serial meter's port; none with the keypad programs (2, 3), and none without a
     // pedal-force device (0): its port number is then a leftover that may name another
-    // device's line, which opening it would take from that device (pedometroSullaPorta).
+    // device's line, which opening it would take from that device, its readings lost
+    // (pedometroSullaPorta).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     if (tipoPedometro != 3)
         connettiPedometro(pedalometro, tipoPedometro, servizi.CONFIGURAZIONE.NUMPORTAPED);
@@ -464,7 +465,7 @@ void TPROVAPIASTRE::passo()
     // Left as the last run gave it, F3 pressed while the vehicle drives onto the plates (or
     // while it leaves them after an acquisition error) advanced the plan on the earlier
     // run's validity: this run's results went to the next run's place and the step was
-    // skipped without a result. Mends that fault.
+    // skipped without a result. Mends that lost data.
     PROVAVALIDA = false;
     ripeti = false;
     const bool ok = acquisizione();
@@ -1013,14 +1014,14 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // The static weight; `muto` tells that one of its reads met a board that sent nothing
-    // (that read added 0 kg).
+    // The static weight; `muto` tells that one of its reads failed, its board sending
+    // nothing or only damaged frames (that read added 0 kg).
     auto pesoStatico = [this](bool& muto) {
         muto = false;
         if (programma.TIPOSCHEDA == 1 && cypress) {
             const double w = cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
                                                                programma.MONOASSE, programma.ASSEANTERIORE);
-            muto = cypress->lineaMuta;
+            muto = cypress->pesoIncompleto;
             return w;
         }
         return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
@@ -1060,14 +1061,15 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
     // The plates are weighed again while the camera's answer is not there yet, and the
-    // weighing is compared with the first only when neither met a silent board and the test
-    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing,
-    // or the board client stopped by Esc, reads 0 kg for its plates, which differs from the
-    // first weighing by more than 300 (or, after a first weighing that met one, a sound
-    // weighing differs from it) and passed for a vehicle that left the plates: the run not
-    // regular, and a "no" to "Ripetere la prova?" (or the Esc) ended the test as "Errata
-    // conduzione della prova freni", a finished test for the vehicle entry, with a vehicle
-    // that never moved. The camera ends the wait as it does without a weighing.
+    // weighing is compared with the first only when no read of either failed and the test
+    // was not stopped meanwhile. Mends a plainly wrong result: a board that sent nothing or
+    // only damaged frames, or the board client stopped by Esc, reads 0 kg for its plates,
+    // which differs from the first weighing by more than 300 (or, after a first weighing
+    // that met one, a sound weighing differs from it) and passed for a vehicle that left
+    // the plates: the run not regular, and a "no" to "Ripetere la prova?" (or the Esc)
+    // ended the test as "Errata conduzione della prova freni", a finished test for the
+    // vehicle entry, with a vehicle that never moved. The camera ends the wait as it does
+    // without a weighing.
     proc.veicoloUscito = [&] {
         if (!PROVAPFRATTIVA || !misuraPeso || !rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty())
             return false;
@@ -1159,10 +1161,11 @@ void TPROVAPIASTRE::fotoTarga()
     case TESITOFOTO::Interrotta:
         PROVAREGOLARE = false;
         if (!PROVAPFRATTIVA) {
-            // Stopped while the camera had not taken the request: it is withdrawn as after a
-            // time-out, but no time-out is reported. Mends a wrong message: the camera did
-            // not time out, the operator stopped the test (Esc), and "ERRORE DI TIMEOUT" or
-            // "TIMEOUT - Foto non acquisita" would report a camera fault that did not happen.
+            // Stopped (Esc, F4) while the camera had not taken the request: it is withdrawn as
+            // after a time-out, but no time-out is reported. Mends a plainly wrong result: the
+            // camera did not time out, the operator stopped the test, and "ERRORE DI TIMEOUT"
+            // or "TIMEOUT - Foto non acquisita" would report a camera fault that did not
+            // happen, asked over a form that is closing.
             if (ris.richiestaPresente)
                 QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).clk);
             break;
@@ -1412,7 +1415,7 @@ bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
     // F3 made the report before the final computations and the final verdict (a truck's
     // report read a test not yet judged as failed), F4 wrote and delivered the files and
     // closed the form with no final summary shown, and F1 started the whole test again
-    // inside the running one, without its start-up. Mends that fault: until the final
+    // inside the running one, without its start-up. Mends that wrong result: until the final
     // summary is on show those keys do nothing; Esc still stops the test.
     return PROVATERMINATA && inEsecuzione;
 }
@@ -1420,7 +1423,7 @@ bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
 void TPROVAPIASTRE::PULSANTE1Click()
 {
     TASTOPREMUTO = 1;
-    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // Mends corrupted data: F1 on the finished test pressed while F2 or F4 archives or delivers it
     // (their pauses let the keys through) ran the whole test again nested in that delivery,
     // over the results and the plan it was still writing. It does nothing until the
     // delivery ends; so do F3 and a second F2 or F4.
@@ -1746,8 +1749,9 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
             continue;
         TRISULTATIASSE& r = RISULTATIVEICOLO[n];
         // An entry's end time is that of the run of its number (the analysis sets it), not
-        // the axle's: it is kept across the copy. Mends a false time: the axle records carry
-        // none, so the layout-100 and weighing files ended the measurement at 000000.
+        // the axle's: it is kept across the copy. Mends a plainly wrong result, a false time:
+        // the axle records carry none, so the layout-100 and weighing files ended the
+        // measurement at 000000.
         const double fine = r.FINEMISURA;
         r = RISULTATIVEICOLO2[asse];
         r.FINEMISURA = fine;
@@ -1811,7 +1815,7 @@ void TPROVAPIASTRE::TimerblinkTimer()
 void TPROVAPIASTRE::TimerchiudiTimer()
 {
     // Only the summary of a finished test closes: a test started again meanwhile (F1) runs on.
-    // Mends a fault: the timer's F4 then stopped the test just started and closed the form
+    // Mends lost data: the timer's F4 then stopped the test just started and closed the form
     // (the whole test lost, no file written).
     if (PROVATERMINATA && chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         PULSANTE4Click();

@@ -409,7 +409,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     // The wheels required: at most those of the records counted. A vehicle with more wheels
     // than its counted records hold (a truck of four axles, NRUOTE 8) was counted on the
     // wheels of one or two axles and never reached its number: every service run read
-    // "Peso statico non rilevato", and so did a parking run on axle 1 or 2. Mends that fault.
+    // "Peso statico non rilevato", and so did a parking run on axle 1 or 2. Mends that
+    // wrong result.
     const int ruoteRichieste = std::min<int>(!staz && !p.LATOPERLATO ? v.NRUOTE : v.NRUOTE / 2,
                                              2 * static_cast<int>(campo.size()));
     if (r.PROVAVALIDA && !p.GRUPPOASSI) {

@@ -328,7 +328,7 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
     // parking record to file: on the multi-plate bench the axle's parking place stays
     // empty, elsewhere the entry after the axle's service record is the next axle's service
     // run. A section would give those zeros, or that axle's forces, as a parking braking
-    // that never ran. This mends that fault.
+    // that never ran. This mends that plainly wrong result.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const int k = slotStazionamento(a);
         if (k == 0)

@@ -6,9 +6,10 @@
 
 bool pedometroSullaPorta(int TIPOPEDOMETRO)
 {
-    // Mends a fault: with no pedal-force device installed (0) the configured pedal port is
+    // Mends lost data: with no pedal-force device installed (0) the configured pedal port is
     // a number left over from an earlier set-up, possibly the line of another device of the
-    // bench, which opening it would take from that device.
+    // bench; opened as the meter's, that line is taken from its device (it opens a line for
+    // one reader only), whose readings are then lost.
     return TIPOPEDOMETRO != 0 && TIPOPEDOMETRO != 2;
 }
 

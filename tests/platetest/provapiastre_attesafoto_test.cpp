@@ -1,10 +1,10 @@
 // The wait for the camera after the service run of an official test, on new plate boards
 // simulated under the manual clock: the front plates (1, 2) on the board at address 2, the
 // rear plates (3, 4) on the board at address 8. While the camera is awaited the plates are
-// weighed again; a board that falls silent meanwhile, or during the first weighing, reads
-// 0 kg for its plates and must not pass for the vehicle leaving: the wait ends as the camera
-// makes it end and the test goes on. A car that drives off the plates is still a vehicle
-// that left.
+// weighed again; a board that falls silent meanwhile, or answers only with damaged frames,
+// or does so during the first weighing, reads 0 kg for its plates and must not pass for the
+// vehicle leaving: the wait ends as the camera makes it end and the test goes on. A car that
+// drives off the plates is still a vehicle that left.
 #include "provacompletafixture.h"
 
 #include <QDir>
@@ -16,6 +16,8 @@ namespace {
 using Guasto = benchsim::CameraScript::Guasto;
 
 enum class Silenzio { Nessuno, Tutte, Posteriore };
+// How a board that fails answers: not at all, or with frames that are damaged.
+enum class Trama { Assente, ChecksumErrato, Corta };
 enum class Esito { Foto, Timeout, VeicoloUscito, Esc };
 
 struct Caso {
@@ -30,6 +32,7 @@ struct Caso {
     qint64 escMs;                  // Esc this long after the request; -1: none
     Esito esito;
     qint64 minMs, maxMs;           // from the request to the outcome
+    Trama trama = Trama::Assente;  // what the failing boards send
 };
 
 class AttesaFotoPiastre : public ProvaCompletaPiastre {
@@ -54,14 +57,19 @@ protected:
         cypress.logFlag = true;
     }
 
-    // The boards `s` silent from `daMs` (clock time) for `perMs`.
-    void silenzio(Silenzio s, qint64 daMs, qint64 perMs)
+    // The boards `s` failing from `daMs` (clock time) for `perMs`: silent, or answering every
+    // request with a damaged frame.
+    void silenzio(Silenzio s, qint64 daMs, qint64 perMs, Trama trama = Trama::Assente)
     {
         if (s == Silenzio::Nessuno)
             return;
+        benchsim::BoardFault f = trama == Trama::ChecksumErrato ? benchsim::BoardFault::damagedChecksum()
+                                 : trama == Trama::Corta        ? benchsim::BoardFault::shortPacket(1)
+                                                                : benchsim::BoardFault::silence();
+        f.fromMs = daMs;
         if (s == Silenzio::Tutte)
-            board.setFault(0, benchsim::BoardFault::silentFrom(daMs));
-        boardDx.setFault(0, benchsim::BoardFault::silentFrom(daMs));
+            board.setFault(0, f);
+        boardDx.setFault(0, f);
         m_fineSilenzio = clk.schedule(daMs + perMs, [this] {
             m_fineSilenzio = 0;
             board.clearFaults();
@@ -108,7 +116,7 @@ protected:
 
 } // namespace
 
-TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
+TEST_F(AttesaFotoPiastre, SilentOrDamagedBoardsInTheCameraWaitAreNoVehicleLeaving)
 {
     const qint64 kLetturaMuta = 6100;              // one plate read that gets no answer
     const qint64 kPesoMuto = 4 * kLetturaMuta;     // a weighing of four silent plates
@@ -133,6 +141,17 @@ TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
          Esito::VeicoloUscito, 5000, 6000},
         {"the rear board silent 7 s, then the car drives off", Silenzio::Posteriore, false, 7000, Guasto::MaiPrende, 0,
          9000, -1, Esito::VeicoloUscito, 9000, 10000},
+        {"every board answers with bad checksums 10 s, the camera on time", Silenzio::Tutte, false, 10000,
+         Guasto::Nessuno, 0, -1, -1, Esito::Foto, 0, 10000 + kPesoMuto, Trama::ChecksumErrato},
+        {"the rear board's replies short 10 s, the camera slow", Silenzio::Posteriore, false, 10000, Guasto::Nessuno,
+         12000, -1, -1, Esito::Foto, 12000, 12000 + kPesoMuto, Trama::Corta},
+        {"the rear board answers with bad checksums throughout, the camera never takes it", Silenzio::Posteriore, false,
+         60000, Guasto::MaiPrende, 0, -1, -1, Esito::Timeout, 15000, 16000 + kPesoMuto, Trama::ChecksumErrato},
+        {"every board's replies short in the first weighing, the camera never takes it", Silenzio::Tutte, true, 10000,
+         Guasto::MaiPrende, 0, -1, -1, Esito::Timeout, 15000, 17000, Trama::Corta},
+        {"bad checksums from the rear board 7 s, then the car drives off", Silenzio::Posteriore, false, 7000,
+         Guasto::MaiPrende, 0, 9000, -1, Esito::VeicoloUscito, 9000, 10000, Trama::ChecksumErrato},
+        // Last: Esc leaves the car on the plates.
         {"every board silent, Esc in the weighing", Silenzio::Tutte, false, 60000, Guasto::MaiPrende, 0, -1, 3000,
          Esito::Esc, 3000, 3000 + kLetturaMuta},
     };
@@ -156,11 +175,11 @@ TEST_F(AttesaFotoPiastre, SilentBoardsInTheCameraWaitAreNoVehicleLeaving)
                 ruote(inizio, inizio + 200000);
             }
             if (t1 == "ELABORAZIONE DATI ESEGUITA" && passaggi == 1 && c.dalPrimoPeso && richiesta < 0)
-                silenzio(c.silenzio, clk.nowMs(), c.silenzioMs);
+                silenzio(c.silenzio, clk.nowMs(), c.silenzioMs, c.trama);
             if (t2 == "Acquisizione Targa in corso..." && richiesta < 0) {
                 richiesta = clk.nowMs();
                 if (!c.dalPrimoPeso)
-                    silenzio(c.silenzio, richiesta, c.silenzioMs);
+                    silenzio(c.silenzio, richiesta, c.silenzioMs, c.trama);
                 if (c.partenzaMs >= 0)
                     ruote(inizio, richiesta + c.partenzaMs);
                 if (c.escMs >= 0)

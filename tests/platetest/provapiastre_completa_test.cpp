@@ -1023,40 +1023,57 @@ TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway
     EXPECT_EQ(messaggioScendendo, 0);
 }
 
-// Esc while the camera has not yet taken the request: the request is withdrawn from the
-// camera's folder (a camera that took it later would photograph whatever stands there
+// Esc, or F4, while the camera has not yet taken the request: the request is withdrawn from
+// the camera's folder (a camera that took it later would photograph whatever stands there
 // next), nothing is asked, and the test closes as any stopped test does.
 TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
 {
-    auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
-    const QString cam = programma.MCTC_DIR_WEBCAM;
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    TPROVAPIASTRE* q = p.get();
-    bool richiesta = false;
-    vista.suTesto = [&, q](const QString& t1, const QString& t2, const QString&) {
-        // The car stays on the plates while the camera is awaited.
-        if (t1 == "ESECUZIONE PROVA")
-            for (int k = 1; k <= 4; ++k)
-                benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, clk.nowMs() + 1000, clk.nowMs() + 200000,
-                                                           k <= 2 ? 300.0 : 200.0, clk.nowMs() + 3000, 2000});
-        if (t2 == "Acquisizione Targa in corso..." && !richiesta) {
-            richiesta = true;
-            clk.scheduleIn(3000, [q] { q->ESC(); });
-        }
+    struct Caso {
+        const char* nome;
+        std::function<void(TPROVAPIASTRE&)> tasto;
     };
-    const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
-    banco.reset();
-    ASSERT_TRUE(richiesta);
-    EXPECT_FALSE(p->PROVAPFRATTIVA);
-    EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty()) << QDir(cam).entryList().join(",").toStdString();
-    EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
-    // Esc is no early end: the test is not finished and carries no error.
-    EXPECT_FALSE(p->PROVATERMINATA);
-    EXPECT_TRUE(p->codiceErrore.isEmpty());
-    EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
-    EXPECT_GE(vista.chiusure, 1);
+    const Caso casi[] = {
+        {"Esc", [](TPROVAPIASTRE& p) { p.ESC(); }},
+        // The form's F4 (and its digit key) with the buttons hidden.
+        {"F4", [](TPROVAPIASTRE& p) { p.tastoCifra(4); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+        const QString cam = programma.MCTC_DIR_WEBCAM;
+        vista.messaggi.clear();
+        vista.eventi.clear();
+        vista.chiusure = 0;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = p.get();
+        bool richiesta = false;
+        vista.suTesto = [&, q](const QString& t1, const QString& t2, const QString&) {
+            // The car stays on the plates while the camera is awaited.
+            if (t1 == "ESECUZIONE PROVA")
+                for (int k = 1; k <= 4; ++k)
+                    benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, clk.nowMs() + 1000,
+                                                               clk.nowMs() + 200000, k <= 2 ? 300.0 : 200.0,
+                                                               clk.nowMs() + 3000, 2000});
+            if (t2 == "Acquisizione Targa in corso..." && !richiesta) {
+                richiesta = true;
+                clk.scheduleIn(3000, [q, &c] { c.tasto(*q); });
+            }
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        banco.reset();
+        ASSERT_TRUE(richiesta);
+        EXPECT_FALSE(p->PROVAPFRATTIVA);
+        EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty()) << QDir(cam).entryList().join(",").toStdString();
+        EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+        // Neither key is an early end: the test is not finished and carries no error.
+        EXPECT_FALSE(p->PROVATERMINATA);
+        EXPECT_TRUE(p->codiceErrore.isEmpty());
+        EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
+        EXPECT_GE(vista.chiusure, 1);
+        passaggio(clk.nowMs() - 9000);   // the car has left before the next case
+    }
 }
 
 // The pedal meter's delay of a run: the bench's RitardoLettura (250 ms when the entry is
