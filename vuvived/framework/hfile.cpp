@@ -348,9 +348,12 @@ int ChFile::Transfer(bool write, void* data, int bytes)
     return done;
 }
 
-// The count grows by the bytes really moved: adding the system call's result as it came
-// lowered the count by one at each failed call, so that a caller comparing the count with
-// what it expected could not tell a failure from a short transfer.
+// The count grows by the bytes really moved. A POSIX read or write may move fewer bytes
+// than asked (a signal, a full disk), where the 16-bit-compatible file calls of a disk file
+// move the whole request, so Transfer repeats the call until the request is done, the
+// file ends or the call fails. Adding a failed call's -1 to the count is not copied: a
+// first write that failed left the count at -1, which the typed operations read as
+// success (a failure reported as success).
 int ChFile::Write(const void* data, int bytes)
 {
     if (bytes == 0)
