@@ -194,7 +194,9 @@ namespace {
 // The index of the dot that starts the file name's extension, -1 when it has none. Only
 // the name's own dot counts: a dot in a folder's name ("/dati.2024/porta") starts no
 // extension, and cutting the path there would name another file in another folder. A
-// leading dot of the name (".cfg") is not one either.
+// leading dot of the name is not one either, in a folder as for the bare name ".cfg":
+// taken as one, the whole name would be cut away, and ChangeFileExt of "/dati/.porta"
+// with "cfp" would give "/dati/.cfp", the name chosen lost.
 int extensionDot(const CString& path)
 {
     const char* text = path.Ptr();
