@@ -221,6 +221,8 @@ void CEditWin::SetBkColor(COLORREF colour)
 
 void CEditWin::SetFont(HFONT font)
 {
+    // The font set again is not deleted: the edit would go on drawing with a font that no
+    // longer exists, and the destructor would delete it a second time.
     if (font_ != font)
         kvr::deleteFont(font_);
     font_ = font;
