@@ -140,6 +140,48 @@ TEST_F(EditWinTest, FileEditorCreatesAMissingFileAndSavesUnlessReadOnly)
     EXPECT_EQ(again.SaveFile("aiuto.txt"), 0);
 }
 
+// The dialog shows every byte of the file but a zero byte, wherever it falls in the
+// blocks the file is read in, and Save writes the text back without losing the rest.
+TEST_F(EditWinTest, TheEditorKeepsTheTextAfterAZeroByteThroughLoadAndSave)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"one zero inside a short file", "riga\0 dopo lo zero"s, "riga dopo lo zero"},
+        {"zero closing the first block", std::string(999, 'a') + '\0' + "coda"s, std::string(999, 'a') + "coda"},
+        {"zero opening the second block", std::string(1000, 'a') + '\0' + std::string(1500, 'b'),
+         std::string(1000, 'a') + std::string(1500, 'b')},
+        {"several zeros", "x\0\0y"s + std::string(2000, 'z') + '\0', "xy" + std::string(2000, 'z')},
+        {"no zero over three blocks", std::string(2500, 'c'), std::string(2500, 'c')},
+    };
+    const QString path = QDir::currentPath() + "/testo.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file.data(), static_cast<qint64>(c.file.size()));
+        }
+        CFileEditDialog dialog;
+        std::string shown;
+        whenModal(dialog, [&] {
+            shown = dialog.editor.edit.GetText().c_str();
+            kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+            dialog.End(1);
+        });
+        EXPECT_EQ(dialog.Run(nullptr, "testo.txt", false, nullptr), 1);
+        EXPECT_EQ(shown, c.shown);
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll().toStdString(), c.shown);
+    }
+    QFile::remove(path);
+}
+
 TEST_F(EditWinTest, EscapeInTheEditorEndsTheDialogWithZero)
 {
     CFileEditDialog dialog;

@@ -194,7 +194,9 @@ namespace {
 // The index of the dot that starts the file name's extension, -1 when it has none. Only
 // the name's own dot counts: a dot in a folder's name ("/dati.2024/porta") starts no
 // extension, and cutting the path there would name another file in another folder. A
-// leading dot of the name (".cfg") is not one either.
+// leading dot of the name is not one either, in a folder as for the bare name ".cfg":
+// taken as one, the whole name would be cut away, and ChangeFileExt of "/dati/.porta"
+// with "cfp" would give "/dati/.cfp", the name chosen lost.
 int extensionDot(const CString& path)
 {
     const char* text = path.Ptr();
@@ -348,9 +350,12 @@ int ChFile::Transfer(bool write, void* data, int bytes)
     return done;
 }
 
-// The count grows by the bytes really moved: adding the system call's result as it came
-// lowered the count by one at each failed call, so that a caller comparing the count with
-// what it expected could not tell a failure from a short transfer.
+// The count grows by the bytes really moved. A POSIX read or write may move fewer bytes
+// than asked (a signal, a full disk), where the 16-bit-compatible file calls of a disk file
+// move the whole request, so Transfer repeats the call until the request is done, the
+// file ends or the call fails. Adding a failed call's -1 to the count is not copied: a
+// first write that failed left the count at -1, which the typed operations read as
+// success (a failure reported as success).
 int ChFile::Write(const void* data, int bytes)
 {
     if (bytes == 0)

@@ -221,6 +221,8 @@ void CEditWin::SetBkColor(COLORREF colour)
 
 void CEditWin::SetFont(HFONT font)
 {
+    // The font set again is not deleted: the edit would go on drawing with a font that no
+    // longer exists, and the destructor would delete it a second time.
     if (font_ != font)
         kvr::deleteFont(font_);
     font_ = font;
@@ -284,7 +286,7 @@ int CFileEditWin::LoadFile(const char* name, const char* folder)
     if (!file.OpenOrCreate(kvr::kernelModule(), name, folder))
         return 1;
     CString text;
-    char block[1001];
+    char block[1000];
     const int size = file.GetSize();
     int done = 0;
     while (done < size) {
@@ -294,8 +296,12 @@ int CFileEditWin::LoadFile(const char* name, const char* folder)
         const int got = after - before;
         if (got <= 0)
             break;
-        block[got] = 0;
-        text += static_cast<const char*>(block);  // a zero byte ends this block's text
+        // A zero byte is dropped alone and the rest of its block kept: cutting the block's
+        // text at it lost every byte after it, and saving the edit then wrote the file back
+        // without them (lost data). The edit's text cannot hold the zero byte itself.
+        for (int i = 0; i < got; ++i)
+            if (block[i] != 0)
+                text += block[i];
         done += got;
     }
     file.Close();
