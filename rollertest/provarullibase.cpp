@@ -844,9 +844,10 @@ void TPROVARULLIBASE::uscitaDaiRulli()
             }
             if (!PROVAPFRATTIVA || inChiusura())
                 break;
+            // The motor flags the roll-out set stay until the first step starts: the clamps
+            // stay locked while the rollers run down.
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-                motoreSinistroInMovimento = motoreDestroInMovimento = false;
                 attendi(3000);
             }
             const quint8 s = cypress->statoInput;

@@ -524,6 +524,79 @@ TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
     }
 }
 
+// A motorcycle on a bench with clamps: F8 through the form locks and frees the rear clamp
+// while the vehicle is awaited; Esc in the middle of a braking stops the motors, and on
+// "PROVA INTERROTTA" F7 and F8 move no clamp while the rollers run down.
+TEST_F(FormProvaRulli, ClampsStayAfterEscInABraking)
+{
+    testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NRUOTE = 2;
+    v.TIPOVEICOLO = "MOTOVEICOLO";
+    v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    motoSuiRulli();
+    TFORMPROVARULLIBASE f(programma, servizi);
+    TPROVARULLIBASE& p = f.prova();
+    p.pedalometroClient = nullptr;
+    const auto usciteDa = [&](qint64 da) {
+        QList<int> u;
+        for (const auto& e : board1.storiaUscite())
+            if (e.atMs >= da)
+                u << e.byte;
+        return u;
+    };
+    QList<int> inAttesa, dopoTasti;
+    bool interrotta = false, motoriAllEsc = false, avviato = false;
+    qint64 esc = -1;
+    std::function<void()> guarda = [&] {
+        if (!f.isVisible())
+            return;
+        if (!avviato && f.TESTOCENTRALE2->text() == QLatin1String("PREMERE AVANTI PER CONTINUARE")) {
+            avviato = true;
+            QTest::keyClick(&f, Qt::Key_F3);
+        }
+        if (inAttesa.isEmpty() && f.TESTOCENTRALE2->text() == QLatin1String("SALIRE SUI RULLI")) {
+            const qint64 t = clk.nowMs();
+            QTest::keyClick(&f, Qt::Key_F8);
+            QTest::keyClick(&f, Qt::Key_F8);
+            inAttesa = usciteDa(t);
+        }
+        if (esc < 0 && !f.PanelMISURE->isHidden() && p.maxFrenoSX > 500) {
+            motoriAllEsc = p.motoreSinistroInMovimento;
+            esc = clk.nowMs();
+            QTest::keyClick(&f, Qt::Key_Escape);
+            clk.scheduleIn(300, [&] {
+                interrotta = f.Label4->text() == QLatin1String("PROVA INTERROTTA");
+                const qint64 t = clk.nowMs();
+                QTest::keyClick(&f, Qt::Key_F7);
+                QTest::keyClick(&f, Qt::Key_F8);
+                clk.scheduleIn(200, [&] {
+                    dopoTasti = usciteDa(t);
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                });
+            });
+            return;
+        }
+        clk.scheduleIn(50, guarda);
+    };
+    clk.scheduleIn(50, guarda);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inAttesa, (QList<int>{8, 0}));
+    ASSERT_GE(esc, 0);
+    EXPECT_TRUE(motoriAllEsc);
+    EXPECT_TRUE(interrotta);
+    EXPECT_TRUE(dopoTasti.isEmpty()) << dopoTasti.size();
+    // Only stops went out after Esc.
+    for (const int u : usciteDa(esc))
+        EXPECT_EQ(u, 0);
+    EXPECT_FALSE(p.PROVATERMINATA);
+    EXPECT_FALSE(f.isVisible());
+}
+
 TEST_F(FormProvaRulli, ConfirmationEndsWhenTheTestStops)
 {
     TFORMPROVARULLIBASE form(programma, servizi);

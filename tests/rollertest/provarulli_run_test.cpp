@@ -161,8 +161,20 @@ TEST_F(ProvaRulli, StartUpShowsAParameterStoreFailureAndTakesTheCyclePeriod)
 TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
 {
     programma.FLAG_RULLI_NO_BLOCK = true;
+    // A bench with clamps: F7 and F8 move none while the rollers the roll-out drove run
+    // down, up to the first step.
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
     auto2Assi();
     veicolo->inUscita();
+    int morse = -1;
+    operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+        if (morse < 0 && a == QLatin1String("AZZERAMENTO SENSORI")) {
+            const int prima = line.count('O', 1);
+            prova->MorsaAnterioreExecute();
+            prova->MorsaPosterioreExecute();
+            morse = line.count('O', 1) - prima;
+        }
+    };
     EXPECT_TRUE(prova->avvioProva());
     // The operator drove the rollers forward with F3 and the axle left them.
     EXPECT_TRUE(operatore.mostrato("USCIRE DAI RULLI|AZIONAMENTO RULLI|"));
@@ -172,6 +184,7 @@ TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
     for (const auto& e : board1.storiaUscite())
         avanti = avanti || (e.byte & 1) != 0;
     EXPECT_TRUE(avanti);
+    EXPECT_EQ(morse, 0);
 }
 
 // ---- channel switching and zeroing ----
