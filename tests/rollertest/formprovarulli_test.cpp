@@ -673,12 +673,12 @@ TEST(FrameConferma, LetteringFollowsTheSizeOfItsParts)
     }
 }
 
-TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheClassCloses)
+TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheLimitCloses)
 {
     platform::DialogScript script;
-    TFORMINSERIMENTOPESO d(12232);
+    TFORMINSERIMENTOPESO d(9'999'999);
     d.show();
-    for (const char* testo : {"abc", "0", "-5", "12233", "1000.5", ""}) {
+    for (const char* testo : {"abc", "0", "-5", "10000000", "1000.5", ""}) {
         SCOPED_TRACE(testo);
         d.EDITPESO->setText(testo);
         d.OKBUTTON->click();
@@ -686,10 +686,11 @@ TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheClassCloses)
     }
     EXPECT_EQ(script.calls().size(), 6);
     EXPECT_EQ(script.calls().first().text, "Inserire un valore valido");
-    d.EDITPESO->setText("12232");
+    // Beyond a class-1 bench's axle load, still a mass.
+    d.EDITPESO->setText("12233");
     QTest::keyClick(d.EDITPESO, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.pesoKg(), 12232);
+    EXPECT_EQ(d.pesoKg(), 12233);
 }
 
 namespace {
@@ -1039,7 +1040,8 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
         QString riga, massaPrima, massaDopo;
         bool dialogoDaF1 = false, dialogo = false;
     } v;
-    // The manual mass dialog, answered with 1500 kg as soon as it is up.
+    // The manual mass dialog, answered as soon as it is up with 13000 kg: more than the
+    // 120000 N a class-1 bench carries, and still taken.
     auto* cerca = new QTimer(&form);
     cerca->setInterval(5);
     QObject::connect(cerca, &QTimer::timeout, [&] {
@@ -1047,7 +1049,7 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
         if (!d || !d->isVisible())
             return;
         v.dialogo = true;
-        d->EDITPESO->setText(QStringLiteral("1500"));
+        d->EDITPESO->setText(QStringLiteral("13000"));
         d->OKBUTTON->click();
     });
     cerca->start();
@@ -1085,10 +1087,10 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
     EXPECT_EQ(v.massaPrima, "[1000 Kg]");
     EXPECT_FALSE(v.dialogoDaF1);
     EXPECT_TRUE(v.dialogo);
-    EXPECT_EQ(v.massaDopo, "[1500 Kg]");
-    // 1500 kg: 14715 N, half on each side.
-    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESOSX, 7358);
-    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESODINDX, 7358);
+    EXPECT_EQ(v.massaDopo, "[13000 Kg]");
+    // 13000 kg: 127530 N, half on each side.
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESOSX, 63765);
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESODINDX, 63765);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ultimaUscita(), 0);
 }
