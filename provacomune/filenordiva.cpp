@@ -94,7 +94,14 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA(const QString& DIR)
     m.scrivi("0467", "1");
     m.scrivi("0468", adesso());
     m.scrivi("0469", v.FRENOSOCCORSO == "NESSUNO" ? "0" : "1");
-    m.scrivi("0470", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
+    // The summary's secondary total: for a motorcycle first registered from 1 January 2012
+    // on it shows the rear-axle efficiency; otherwise the secondary-brake efficiency of a
+    // vehicle that has one, as the brake-test file's EffFrenoSoccorso.
+    const bool assePosteriore = v.CATEGORIA == QLatin1String("MOTO")
+                                && v.DATAPRIMAIMM >= QDate(1899, 12, 30).daysTo(QDate(2012, 1, 1));
+    m.scrivi("0470", assePosteriore        ? QString::number(p.EFFASSEPOSTERIORE)
+                     : secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO)
+                                            : QString());
     for (const char* k : {"0471", "0472", "0473"})
         m.scrivi(k, "0");
     return salva(m.ini, DIR + "/REFERTO.PFR");

@@ -119,8 +119,10 @@ void TPROVARULLIBASE::sequenzaProva()
             logProva(QStringLiteral("Fine prova asse"));
         if (pedalometroClient)
             pedalometroClient->provaIniziata = false;
+        // The motor flags stay as the step left them (a run stopped on its rule cleared
+        // them; Esc did not): the clamps stay locked while the rollers run down, until the
+        // next step starts.
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-        motoreSinistroInMovimento = motoreDestroInMovimento = false;
         RISULTATIVEICOLO[std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE)].FINEMISURA = oraDelGiorno();
         // Both lines when Esc came during the final values of a measured run.
         if (!PROVAPFRATTIVA)
@@ -570,9 +572,10 @@ void TPROVARULLIBASE::uscitaDopoPasso()
             }
             if (!PROVAPFRATTIVA || inChiusura())
                 break;
+            // The motor flags the roll-out set stay until the next step starts: the clamps
+            // stay locked while the rollers run down.
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-                motoreSinistroInMovimento = motoreDestroInMovimento = false;
                 primoPianoInAttesa();
                 attendi(3000);
             }

@@ -48,10 +48,10 @@ int TFORMINSERIMENTOPESO::valida(const QString& testo, int limiteKg)
 
 void TFORMINSERIMENTOPESO::OKBUTTONClick()
 {
-    // A text that is no whole number of kilograms, 0, or a mass beyond the bench class
-    // keeps the dialog open with its message: taken as 0 it would store an axle of no mass
-    // (efficiencies over no weight), and an axle the bench cannot carry would pass the
-    // class check that the weighing makes.
+    // A text that is no whole number of kilograms, or 0, keeps the dialog open with its
+    // message: taken as 0 it would store an axle of no mass, a wrong result (efficiencies
+    // over no weight). A mass beyond the limit given is refused the same way: its newtons
+    // would overflow the integer masses and their sums (input handled unsafely).
     const int v = valida(EDITPESO->text(), m_limite);
     if (v == 0) {
         const QString testo = QStringLiteral("Inserire un valore valido");

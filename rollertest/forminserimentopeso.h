@@ -1,7 +1,7 @@
 #pragma once
 // TFORMINSERIMENTOPESO: the manual axle mass of a truck bench, typed in kilograms. OK is
-// accepted only with a whole number from 1 to the bench-class limit; otherwise the dialog
-// stays open with a message and nothing is stored.
+// accepted only with a whole number from 1 to the limit given (the largest mass the
+// results can hold); otherwise the dialog stays open with a message and nothing is stored.
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ class QPushButton;
 class TFORMINSERIMENTOPESO : public QDialog {
     Q_OBJECT
 public:
-    // limiteKg: the largest axle mass the bench class takes.
+    // limiteKg: the largest mass taken.
     explicit TFORMINSERIMENTOPESO(int limiteKg, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;

@@ -398,7 +398,8 @@ void TFORMPROVARULLIBASE::showEvent(QShowEvent* event)
     m_mostrata = true;
     qApp->installEventFilter(this);
     FormShow();
-    // The test starts once, after the first showing.
+    // The form's activation: the test starts once, after the first showing (FormActivate
+    // says why a later activation of the window starts nothing).
     QTimer::singleShot(0, this, &TFORMPROVARULLIBASE::FormActivate);
 }
 

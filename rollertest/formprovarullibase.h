@@ -56,7 +56,14 @@ public:
     // ---- handlers ----
     void FormCreate();
     void FormShow();
-    // The test; once per form (a later activation does nothing).
+    // The test. It stands in for the window's activation event (Qt's WindowActivate), and
+    // is called once, after the form's first showing: the window system activates the form
+    // again each time it becomes the active window, as when a dialog or message box over it
+    // closes, and such an activation starts nothing. During the run it would nest a second
+    // test inside the running one (two runs driving the motors and the board at once);
+    // after a run stopped in its start-up it would start the test again behind the message
+    // that waits for Esc; after a finished test it does nothing anyway. F1 on the final
+    // summary runs the test again through eseguiDiNuovo.
     void FormActivate();
     void FormCanResize(int NewWidth, int NewHeight);
     void TimerchiudiTimer();

@@ -844,9 +844,10 @@ void TPROVARULLIBASE::uscitaDaiRulli()
             }
             if (!PROVAPFRATTIVA || inChiusura())
                 break;
+            // The motor flags the roll-out set stay until the first step starts: the clamps
+            // stay locked while the rollers run down.
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-                motoreSinistroInMovimento = motoreDestroInMovimento = false;
                 attendi(3000);
             }
             const quint8 s = cypress->statoInput;
@@ -1422,12 +1423,14 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
 
 void TPROVARULLIBASE::inserimentoPesoManuale()
 {
-    // The bench class's largest axle load, in whole kilograms.
-    const int limiteKg = static_cast<int>((programma.CLASSE_BANCO == 2 ? 130000 : 120000) / kG);
+    // The typed mass is taken whatever the bench class (the class check is the weighing's).
+    // Its limit keeps the newtons, summed over every step and side of a plan, within the
+    // results' integers: a larger one would overflow them (input handled unsafely).
+    constexpr int limiteKg = 9'999'999;
     int massa = 0;
-    // Only a whole mass from 1 kg to the bench class's limit is taken (the dialog refuses
-    // anything else): an invalid entry leaves the weighed masses as they were instead of
-    // storing an axle of no mass.
+    // Only a whole mass from 1 kg is taken (the dialog refuses anything else): an invalid
+    // entry leaves the weighed masses as they were instead of storing an axle of no mass,
+    // a wrong result.
     if (!vista.inserimentoPeso(limiteKg, massa) || massa < 1 || massa > limiteKg)
         return;
     const int n = arrotonda(massa * kG);

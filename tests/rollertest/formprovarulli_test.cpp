@@ -524,6 +524,79 @@ TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
     }
 }
 
+// A motorcycle on a bench with clamps: F8 through the form locks and frees the rear clamp
+// while the vehicle is awaited; Esc in the middle of a braking stops the motors, and on
+// "PROVA INTERROTTA" F7 and F8 move no clamp while the rollers run down.
+TEST_F(FormProvaRulli, ClampsStayAfterEscInABraking)
+{
+    testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NRUOTE = 2;
+    v.TIPOVEICOLO = "MOTOVEICOLO";
+    v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    motoSuiRulli();
+    TFORMPROVARULLIBASE f(programma, servizi);
+    TPROVARULLIBASE& p = f.prova();
+    p.pedalometroClient = nullptr;
+    const auto usciteDa = [&](qint64 da) {
+        QList<int> u;
+        for (const auto& e : board1.storiaUscite())
+            if (e.atMs >= da)
+                u << e.byte;
+        return u;
+    };
+    QList<int> inAttesa, dopoTasti;
+    bool interrotta = false, motoriAllEsc = false, avviato = false;
+    qint64 esc = -1;
+    std::function<void()> guarda = [&] {
+        if (!f.isVisible())
+            return;
+        if (!avviato && f.TESTOCENTRALE2->text() == QLatin1String("PREMERE AVANTI PER CONTINUARE")) {
+            avviato = true;
+            QTest::keyClick(&f, Qt::Key_F3);
+        }
+        if (inAttesa.isEmpty() && f.TESTOCENTRALE2->text() == QLatin1String("SALIRE SUI RULLI")) {
+            const qint64 t = clk.nowMs();
+            QTest::keyClick(&f, Qt::Key_F8);
+            QTest::keyClick(&f, Qt::Key_F8);
+            inAttesa = usciteDa(t);
+        }
+        if (esc < 0 && !f.PanelMISURE->isHidden() && p.maxFrenoSX > 500) {
+            motoriAllEsc = p.motoreSinistroInMovimento;
+            esc = clk.nowMs();
+            QTest::keyClick(&f, Qt::Key_Escape);
+            clk.scheduleIn(300, [&] {
+                interrotta = f.Label4->text() == QLatin1String("PROVA INTERROTTA");
+                const qint64 t = clk.nowMs();
+                QTest::keyClick(&f, Qt::Key_F7);
+                QTest::keyClick(&f, Qt::Key_F8);
+                clk.scheduleIn(200, [&] {
+                    dopoTasti = usciteDa(t);
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                });
+            });
+            return;
+        }
+        clk.scheduleIn(50, guarda);
+    };
+    clk.scheduleIn(50, guarda);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inAttesa, (QList<int>{8, 0}));
+    ASSERT_GE(esc, 0);
+    EXPECT_TRUE(motoriAllEsc);
+    EXPECT_TRUE(interrotta);
+    EXPECT_TRUE(dopoTasti.isEmpty()) << dopoTasti.size();
+    // Only stops went out after Esc.
+    for (const int u : usciteDa(esc))
+        EXPECT_EQ(u, 0);
+    EXPECT_FALSE(p.PROVATERMINATA);
+    EXPECT_FALSE(f.isVisible());
+}
+
 TEST_F(FormProvaRulli, ConfirmationEndsWhenTheTestStops)
 {
     TFORMPROVARULLIBASE form(programma, servizi);
@@ -600,12 +673,12 @@ TEST(FrameConferma, LetteringFollowsTheSizeOfItsParts)
     }
 }
 
-TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheClassCloses)
+TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheLimitCloses)
 {
     platform::DialogScript script;
-    TFORMINSERIMENTOPESO d(12232);
+    TFORMINSERIMENTOPESO d(9'999'999);
     d.show();
-    for (const char* testo : {"abc", "0", "-5", "12233", "1000.5", ""}) {
+    for (const char* testo : {"abc", "0", "-5", "10000000", "1000.5", ""}) {
         SCOPED_TRACE(testo);
         d.EDITPESO->setText(testo);
         d.OKBUTTON->click();
@@ -613,10 +686,11 @@ TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheClassCloses)
     }
     EXPECT_EQ(script.calls().size(), 6);
     EXPECT_EQ(script.calls().first().text, "Inserire un valore valido");
-    d.EDITPESO->setText("12232");
+    // Beyond a class-1 bench's axle load, still a mass.
+    d.EDITPESO->setText("12233");
     QTest::keyClick(d.EDITPESO, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.pesoKg(), 12232);
+    EXPECT_EQ(d.pesoKg(), 12233);
 }
 
 namespace {
@@ -966,7 +1040,8 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
         QString riga, massaPrima, massaDopo;
         bool dialogoDaF1 = false, dialogo = false;
     } v;
-    // The manual mass dialog, answered with 1500 kg as soon as it is up.
+    // The manual mass dialog, answered as soon as it is up with 13000 kg: more than the
+    // 120000 N a class-1 bench carries, and still taken.
     auto* cerca = new QTimer(&form);
     cerca->setInterval(5);
     QObject::connect(cerca, &QTimer::timeout, [&] {
@@ -974,7 +1049,7 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
         if (!d || !d->isVisible())
             return;
         v.dialogo = true;
-        d->EDITPESO->setText(QStringLiteral("1500"));
+        d->EDITPESO->setText(QStringLiteral("13000"));
         d->OKBUTTON->click();
     });
     cerca->start();
@@ -1012,10 +1087,10 @@ TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
     EXPECT_EQ(v.massaPrima, "[1000 Kg]");
     EXPECT_FALSE(v.dialogoDaF1);
     EXPECT_TRUE(v.dialogo);
-    EXPECT_EQ(v.massaDopo, "[1500 Kg]");
-    // 1500 kg: 14715 N, half on each side.
-    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESOSX, 7358);
-    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESODINDX, 7358);
+    EXPECT_EQ(v.massaDopo, "[13000 Kg]");
+    // 13000 kg: 127530 N, half on each side.
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESOSX, 63765);
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESODINDX, 63765);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ultimaUscita(), 0);
 }

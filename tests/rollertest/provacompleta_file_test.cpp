@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "vehicle/firmafile.h"
+#include "vehicle/nordiva.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -437,4 +438,53 @@ TEST_F(ProvaCompletaFile, ResultFilesCarryTheStartUpTimeOfTheTest)
         {"REFERTO.PFR", "ProvaFreni"}, {"REFERTO.SOS", "Sospensioni"}, {"REFERTO.DER", "Deriva"}};
     for (const auto& [nome, sezione] : file)
         EXPECT_EQ(platform::IniFile(dir + "/" + nome).readString(sezione, "InizioMisura"), atteso) << nome;
+}
+
+// The alternate vehicle source's brake file of a motorcycle, delivered by F4: its secondary
+// total is the one of the final summary, the rear-axle efficiency from 2012 on, whatever
+// secondary brake the vehicle has; before 2012 the secondary-brake efficiency of a vehicle
+// that has one.
+TEST_F(ProvaCompletaFile, AlternateSourceMotorcycleFileCarriesTheSummarysSecondaryTotal)
+{
+    serviziFile.CONFIGURAZIONE.PAESE = 3;
+    struct Caso {
+        QDate immatricolazione;
+        const char* soccorso;
+        bool assePosteriore;
+    };
+    const Caso casi[] = {{QDate(2015, 3, 1), "NESSUNO", true},
+                         {QDate(2012, 1, 1), "XX", true},
+                         {QDate(2011, 12, 31), "XX", false},
+                         {QDate(2011, 12, 31), "NESSUNO", false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.immatricolazione.toString(Qt::ISODate).toStdString());
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NRUOTE = 2;
+        v.TIPOVEICOLO = "MOTOVEICOLO";
+        v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+        v.FRENOSOCCORSO = c.soccorso;
+        v.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(c.immatricolazione);
+        motoSuiRulli();
+        prova = std::make_unique<TPROVARULLIBASE>(programma, serviziFile, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        prova->esegui();
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        operatore.premi(4);
+        const QString f = uscita + "/PR000123.F";
+        ASSERT_TRUE(QFile::exists(f));
+        const QString valore = platform::IniFile(f).readString("MESURES", "0470");
+        EXPECT_GT(programma.EFFASSEPOSTERIORE, 0);
+        const QString secondario = QString(c.soccorso) == "NESSUNO" ? QString()
+                                                                     : formatireferto::unDecimale(programma.EFFTOTSOCCORSO);
+        EXPECT_EQ(valore, c.assePosteriore ? QString::number(programma.EFFASSEPOSTERIORE) : secondario);
+        EXPECT_EQ(prova->riepilogoFinale.EFFTOTALESOCCORSO.visibile, c.assePosteriore);
+        if (c.assePosteriore) {
+            EXPECT_EQ(valore, prova->riepilogoFinale.EFFTOTALESOCCORSO.testo);
+        }
+        EXPECT_EQ(platform::IniFile(f).readString("CRC", "0470"), QString::number(CRC_NORDIVA(valore)));
+        QFile::remove(f);
+        prova.reset();
+        veicolo.reset();
+    }
 }

@@ -161,8 +161,20 @@ TEST_F(ProvaRulli, StartUpShowsAParameterStoreFailureAndTakesTheCyclePeriod)
 TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
 {
     programma.FLAG_RULLI_NO_BLOCK = true;
+    // A bench with clamps: F7 and F8 move none while the rollers the roll-out drove run
+    // down, up to the first step.
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
     auto2Assi();
     veicolo->inUscita();
+    int morse = -1;
+    operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+        if (morse < 0 && a == QLatin1String("AZZERAMENTO SENSORI")) {
+            const int prima = line.count('O', 1);
+            prova->MorsaAnterioreExecute();
+            prova->MorsaPosterioreExecute();
+            morse = line.count('O', 1) - prima;
+        }
+    };
     EXPECT_TRUE(prova->avvioProva());
     // The operator drove the rollers forward with F3 and the axle left them.
     EXPECT_TRUE(operatore.mostrato("USCIRE DAI RULLI|AZIONAMENTO RULLI|"));
@@ -172,6 +184,7 @@ TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
     for (const auto& e : board1.storiaUscite())
         avanti = avanti || (e.byte & 1) != 0;
     EXPECT_TRUE(avanti);
+    EXPECT_EQ(morse, 0);
 }
 
 // ---- channel switching and zeroing ----
@@ -612,16 +625,27 @@ TEST_F(ProvaRulli, VehicleWaitReadsEachBoardOfATwoBoardTruckBench)
 TEST_F(ProvaRulli, ManualMassDialog)
 {
     collega();
-    operatore.pesoManuale = 1000;
-    operatore.pesoManualeOk = true;
-    prova->inserimentoPesoManuale();
-    EXPECT_EQ(operatore.limitePeso, 12232);   // 120000 N on a class-1 bench
-    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);
-    EXPECT_DOUBLE_EQ(scheda->pesoTOT, 9810);
+    // A typed mass is taken whatever the bench class: 13000 kg is beyond the 120000 N of a
+    // class-1 bench and the 130000 N of a class-2 one. The dialog's limit is only the
+    // largest mass the integer results hold.
+    struct Caso {
+        int classe, kg, atteso;
+    };
+    for (const Caso& c : {Caso{1, 1000, 4905}, Caso{1, 13000, 63765}, Caso{2, 14000, 68670}}) {
+        SCOPED_TRACE(c.kg);
+        programma.CLASSE_BANCO = static_cast<quint8>(c.classe);
+        operatore.pesoManuale = c.kg;
+        operatore.pesoManualeOk = true;
+        prova->inserimentoPesoManuale();
+        EXPECT_EQ(operatore.limitePeso, 9'999'999);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, c.atteso);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESODINDX, c.atteso);
+        EXPECT_DOUBLE_EQ(scheda->pesoTOT, 2 * c.atteso);
+    }
     operatore.pesoManuale = 2000;
     operatore.pesoManualeOk = false;
     prova->inserimentoPesoManuale();
-    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 68670);
 }
 
 // ---- motor start ----
