@@ -859,6 +859,13 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
     switch (event->key()) {
     case Qt::Key_Escape:
+        // Esc closes the form from the form and anything inside it, not from a message box
+        // open over it (a question of a write, of a reset or of a clearing, a list of
+        // points, an error): there it closes that box alone and the form goes on. Mends a
+        // plainly wrong result: the Esc that dismissed such a box also closed the form, and
+        // opening it again zeroes the bench at its activation, under the reference load the
+        // technician had put on the cells for the points (every later reading and point of
+        // those channels then off by that load).
         reject();
         return;
     case Qt::Key_F1:
