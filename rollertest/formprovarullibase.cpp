@@ -600,8 +600,9 @@ bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
         const bool nuovo = !(k == m_ultimoTasto && k->timestamp() == m_ultimoTempoTasto && k->key() == m_ultimoCodice);
         // A dialog open over the form (the manual axle mass, a note, the secondary brake's
         // layout, a message) takes its ESC for itself: the dialog closes and the test goes
-        // on. Mends a fault: the ESC that closed the dialog also ended the test behind it.
-        // F5, which only stops the motors, stops them from there too.
+        // on. Mends lost data: the ESC that closed the dialog also ended the test behind it,
+        // and the steps it had measured were lost (the vehicle to be tested again). F5,
+        // which only stops the motors, stops them from there too.
         const bool escDelDialogo = k->key() == Qt::Key_Escape && platform::dialogoSopra(watched, this);
         if (nuovo && !escDelDialogo && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F5) && !k->isAutoRepeat()) {
             m_ultimoTasto = k;

@@ -108,6 +108,11 @@ bool TPROVARULLIUK::sensoriPressioneSufficienti(const QString& impianto, int con
 
 void TPROVARULLIUK::preparazionePasso()
 {
+    // The axle under test is the plan step's own. Mends lost data: moved on by F3 alone
+    // (asseDopoAvanzamentoUK), the axle stays the first one after the first axle's service
+    // step whenever FRENOSTAZ names the first axle, also when the parking brakes are not
+    // tested; the second axle's service step was then recorded on the first axle's vector,
+    // over the first axle's results, curves and graphs.
     NUMASSEINCORSO = std::max(assePasso(PROVAINCORSO), 1);
     fineDaFrenataMax = false;
     TPROVARULLIBASE::preparazionePasso();

@@ -304,18 +304,18 @@ bool TDIAGNOSIRULLI::ciclo()
     try {
         const QString& b1 = m_programma.INDIRIZZOBANCO1;
         const QString& b2 = m_programma.INDIRIZZOBANCO2;
+        // A failed cell read leaves that value as it was. The motors that run are watched by
+        // the presence inputs, read in the same cycle (a failed input read stops them):
+        // a cell of a board that does not answer is no vehicle leaving. Off a two-board
+        // truck bench the slip page reads its right brake cell on the second board's
+        // address while the first board carries the inputs, so a bench with nothing at
+        // that address keeps its motors running there.
         auto cella = [&](const QString& indirizzo, int canale, int indice) {
             double v = 0;
             int adc = 0;
             if (m_arresto.richiesta([&] { return m_scheda.leggiSingoloCanaleRulli(indirizzo, canale, v, adc); })) {
                 dati[indice] = v;
                 datiADC[indice] = adc;
-            } else if (m_arresto.motoriAccesi() && LETTURACONTINUA) {
-                // A board that no longer answers (the client retried already): with a motor
-                // running the cycle would watch nothing, so the motors stop (the motor rule:
-                // every way out of a watched run puts the stop on the wire).
-                ++lettureperse;
-                m_arresto.ferma();
             }
         };
         const bool destro = latoLettura == QLatin1String("D");

@@ -419,6 +419,12 @@ void TFORMDIAGNOSIRULLI::aggiorna()
 
 void TFORMDIAGNOSIRULLI::keyPressEvent(QKeyEvent* e)
 {
+    // Esc (like every key) acts from the form and anything inside it, not from a message
+    // box open over it (the refused motor start): there it closes that box alone and the
+    // form goes on. Mends a plainly wrong result: the Esc that dismissed the box also
+    // closed the form, and opening it again zeroes the weight and brake cells at its
+    // activation, under the vehicle that stands on the rollers (every value read
+    // afterwards off by its weight).
     // A key whose button is on show presses it (key and click are one path); the others act
     // as their buttons would. The slip-test button is passed over (its key is unbound).
     if (platform::FunctionKeys::pressButtonNaming(this, *e))

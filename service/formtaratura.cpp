@@ -859,6 +859,13 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
     switch (event->key()) {
     case Qt::Key_Escape:
+        // Esc closes the form from the form and anything inside it, not from a message box
+        // open over it (a question of a write, of a reset or of a clearing, a list of
+        // points, an error): there it closes that box alone and the form goes on. Mends a
+        // plainly wrong result: the Esc that dismissed such a box also closed the form, and
+        // opening it again zeroes the bench at its activation, under the reference load the
+        // technician had put on the cells for the points (every later reading and point of
+        // those channels then off by that load).
         reject();
         return;
     case Qt::Key_F1:
@@ -1032,17 +1039,24 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     // A reading that runs already (beneath this press, in its wait) goes on by the flag.
     if (!LETTURAPESO || cicloContinuo)
         return;
-    // The reading reads the channel whose inputs the board was switched to: the one chosen
-    // at its START, and after a "Zero Sensori" the one chosen then (the zeroing switched
-    // the board to that channel's inputs). Mends a plainly wrong value: a channel chosen
-    // while it runs would be read on the inputs the board was switched to for the first
-    // (a brake channel on the weight inputs) and shown as its own; the chosen channel is
-    // read from the next START or "Zero Sensori".
+    // The reading reads the channel chosen, in each round, wherever the board's inputs
+    // serve it: a channel of the same kind (weight or brake) on the same board as the one
+    // read (the left brake and the right one of a car bench, the two weights of separate
+    // scales) is read from the next round on. A channel of the other kind, or on the other
+    // board of a truck bench, is read from the next START or "Zero Sensori" (each switches
+    // its board to that channel's inputs). Mends a plainly wrong value: such a channel read
+    // now would be read on the inputs the board was switched to for the first (a brake
+    // channel on the weight inputs), or on a board never switched, and shown as its own.
     m_canaleLettura = canaleRulli;
     m_nuovaMedia = false;
     int letto = 0;
     std::optional<TLETTORERULLI> lettore;
     const auto giro = [&] {
+        const TBANCORULLI b = banco();
+        if (canaleRulli != m_canaleLettura && canaleRulli >= 1 && canaleRulli <= 4
+            && (canaleRulli <= 2) == (m_canaleLettura <= 2)
+            && b.indirizzoCanale(canaleRulli) == b.indirizzoCanale(m_canaleLettura))
+            m_canaleLettura = canaleRulli;
         // A new channel, or a new zero, starts its own mean of fifteen readings.
         if (letto != m_canaleLettura || m_nuovaMedia) {
             m_nuovaMedia = false;

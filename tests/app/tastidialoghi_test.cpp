@@ -20,6 +20,8 @@
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
 #include "app/formtestconnessione.h"
+#include "app/controlliapp.h"
+#include "app/taraturaapp.h"
 #include "platetest/formprovapiastre.h"
 #include "platetest/pianopiastre.h"
 #include "provacomune/formnota.h"
@@ -28,6 +30,8 @@
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/formprovarulliuk.h"
+#include "service/formdiagnosirulli.h"
+#include "service/formtaratura.h"
 
 #include "benchsim/lineeschede.h"
 #include "instruments/connectscheda.h"
@@ -545,6 +549,102 @@ public:
     }
 };
 
+// ---- the service tools ----
+
+// A car roller bench whose board (bench and motors at address 1) is on COM5 inside the
+// process, with the debug option on (the diagnostics' motor panel shown) and no pedal
+// meter; the service menu's command opens its form.
+class ScenaServizio : public Scena {
+public:
+    explicit ScenaServizio(const char* cartella) : m_db(QString::fromLatin1(cartella))
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_db.config({{"NUMPORTA", 5}, {"BAUDRATE", 115200}, {"PAESE", 0}, {"LINGUA", 1040}, {"TIPOPFR", "K2340 AB"},
+                     {"TIPOPEDOMETRO", 2}});
+        m_form.EXE_DIR = m_db.home;
+        m_form.DATA_DIR = m_db.dataDir;
+        m_form.cypress = new TconnectScheda(&m_form);
+        m_form.cypress->logFolder = m_db.home;
+        m_form.TIPOSCHEDA = 1;
+        m_form.TIPOPFR = 1;
+        m_form.TIPOIMPIANTO = "AUTO";
+        m_form.BAUDRATE = 115200;
+        m_form.INDIRIZZOBANCO1 = "1";
+        m_form.INDIRIZZOBANCO2 = "2";
+        m_form.INDIRIZZOMOTORI = "1";
+        m_form.FLAGDEBUG = true;
+        m_linee.scheda("COM5", 1, "TRU rev4#1@");
+    }
+    bool eDialogo(QWidget* w) const override { return di<QMessageBox>(w); }
+
+protected:
+    ProgrammaDb m_db;
+    TFORMINIZIALE m_form;
+    benchsim::LineeSchede m_linee{benchsim::LineeSchede::Modo::InProcess};
+};
+
+// The calibration form once its activation has zeroed the bench: "Visualizza punti" shows
+// the channel's points in a message box. F2 and F4 start its reading, F12 closes it.
+class TaraturaRulli : public ScenaServizio {
+public:
+    TaraturaRulli() : ScenaServizio("tastidialoghi_taratura") {}
+    void esegui() override
+    {
+        quandoModale<TFORMTARATURAPIASTRE>(
+            [this](TFORMTARATURAPIASTRE* t) {
+                m_t = t;
+                t->visualizzaPuntiTaraturaRulliBtn->click();
+                if (t->isVisible())
+                    t->esciBtn->click();
+            },
+            // The activation's last step names the channel on its zero button.
+            [](TFORMTARATURAPIASTRE* t) { return t->zeroPesoRulliBtn->text() != QLatin1String("Zero sensori"); });
+        apriTaratura(m_form);
+    }
+    QString statoForm() const override
+    {
+        if (!m_t)
+            return "gone";
+        return !m_t->isVisible() ? "closed" : m_t->LETTURAPESO ? "open, reading" : "open";
+    }
+
+private:
+    QPointer<TFORMTARATURAPIASTRE> m_t;
+};
+
+// The roller diagnostics on the signals page: F6 starts the left motor, refused with a
+// message box while no wheel stands on the rollers. The keys of the form page, zero,
+// pause, start and stop the motors, and F3 closes it.
+class DiagnosiRulli : public ScenaServizio {
+public:
+    DiagnosiRulli() : ScenaServizio("tastidialoghi_diagnosi") {}
+    void esegui() override
+    {
+        quandoModale<TFORMDIAGNOSIRULLI>(
+            [this](TFORMDIAGNOSIRULLI* d) {
+                m_d = d;
+                QTest::keyClick(d, Qt::Key_F10);
+                QTest::keyClick(d, Qt::Key_F6);
+                if (d->isVisible())
+                    QTest::keyClick(d, Qt::Key_F3);
+            },
+            [](TFORMDIAGNOSIRULLI* d) { return d->diagnosi().menuAbilitato; });
+        apriDiagnosiRulli(m_form);
+    }
+    QString statoForm() const override
+    {
+        if (!m_d)
+            return "gone";
+        if (!m_d->isVisible())
+            return "closed";
+        const TDIAGNOSIRULLI& d = m_d->diagnosi();
+        return QString("open on page %1, motors %2").arg(d.modalita, QLatin1String(d.MOTORI_ON() ? "on" : "off"));
+    }
+
+private:
+    QPointer<TFORMDIAGNOSIRULLI> m_d;
+};
+
 // ---- the table ----
 
 struct Riga {
@@ -712,6 +812,8 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {{"plate test", "secondary-brake layout"}, [] { return std::make_unique<SoccorsoPiastre>(); }},
         {{"plate test", "note"}, [] { return std::make_unique<NotaPiastre>(); }},
         {{"plate test", "message of the archiving"}, [] { return std::make_unique<ArchiviazionePiastre>(); }},
+        {{"calibration", "message box"}, [] { return std::make_unique<TaraturaRulli>(); }},
+        {{"roller diagnostics", "message box"}, [] { return std::make_unique<DiagnosiRulli>(); }},
     };
 
     const Riga righe[] = {
@@ -813,6 +915,25 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"plate test", "message of the archiving", Qt::Key_F3, "open", "active; key 2"},
         {"plate test", "message of the archiving", Qt::Key_F4, "open", "active; key 2"},
         {"plate test", "message of the archiving", Qt::Key_Escape, "closed", "active; key 2"},
+        // The calibration form: its keys are its own window's, Esc included (it closes the
+        // form from the form, and only the message box open over it).
+        {"calibration", "message box", Qt::Key_F1, "open", "open"},
+        {"calibration", "message box", Qt::Key_F2, "open", "open"},
+        {"calibration", "message box", Qt::Key_F3, "open", "open"},
+        {"calibration", "message box", Qt::Key_F4, "open", "open"},
+        {"calibration", "message box", Qt::Key_F12, "open", "open"},
+        {"calibration", "message box", Qt::Key_Escape, "closed", "open"},
+        // The roller diagnostics: the same, on the page under the message that refused the
+        // motor's start.
+        {"roller diagnostics", "message box", Qt::Key_F1, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F2, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F3, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F4, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F5, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F6, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F8, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_F9, "open", "open on page S, motors off"},
+        {"roller diagnostics", "message box", Qt::Key_Escape, "closed", "open on page S, motors off"},
     };
 
     for (const auto& [nome, crea] : scene) {

@@ -113,6 +113,52 @@ TEST_F(DiagnosiBanco, SlittamentoOltreLaSogliaFermaIMotoriEBloccaLaForza)
     EXPECT_EQ(diag->dati[3], forza);
 }
 
+// A car bench with nothing at the second board's address: its slip page reads the right
+// brake cell there and gets no reply, while the first board answers the presence inputs.
+// A motor started on the signals page keeps running on the slip page, and so does one
+// started there; the vehicle leaving still stops it.
+class SlittamentoSenzaSecondaScheda : public DiagnosiBanco, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlittamentoSenzaSecondaScheda, IMotoriGiranoFinoAllUscitaDelVeicolo)
+{
+    const bool avviatoSuiSegnali = GetParam();
+    board2.setFault(0, benchsim::BoardFault::silence());
+    autoSuiRulli();
+    segnali();
+    if (avviatoSuiSegnali) {
+        diag->tasto(6);
+        cicli(1500);
+        ASSERT_EQ(motori(board1), 1);
+    }
+    diag->tasto(5);
+    ASSERT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Slittamento);
+    if (!avviatoSuiSegnali) {
+        cicli(200);
+        diag->tasto(6);
+        cicli(1500);
+        ASSERT_EQ(motori(board1), 1);
+    }
+    const qint64 t0 = clk.nowMs();
+    cicli(6000);
+    EXPECT_FALSE(fermataDopo(t0).has_value());
+    EXPECT_TRUE(diag->MOTORI_ON());
+    EXPECT_EQ(motori(board1), 1);
+    EXPECT_FALSE(diag->raggiuntoslittamento);
+    // The left brake cell is read; the right one, never answered, keeps its value.
+    EXPECT_EQ(diag->dati[4], 0);
+    const qint64 calo = clk.nowMs() + 500;
+    veicolo->caloPresenza(1, calo, calo + 60000);
+    cicli(6000);
+    const std::optional<qint64> f = fermataDopo(calo);
+    ASSERT_TRUE(f.has_value());
+    // At most one cycle: the unanswered cell (one round of three sends) and the inputs.
+    EXPECT_LE(*f - calo, 3 * 500 + 300 + 30 + 20);
+    EXPECT_FALSE(diag->MOTORI_ON());
+}
+
+INSTANTIATE_TEST_SUITE_P(Avvio, SlittamentoSenzaSecondaScheda, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "sullaPaginaSegnali" : "sullaPaginaSlittamento"; });
+
 TEST_F(DiagnosiBanco, SlittamentoCalcolatoDelCamion)
 {
     programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");

@@ -1134,14 +1134,18 @@ struct ZeroInLettura {
     bool cella;     // a brake channel: its values at the cell shown
 };
 
-class ZeroSensoriInLettura : public CasiAlBancoRulli<ZeroInLettura> {
+// The loads of the channels on the empty bench's zeros (100 kg on the left weight cell,
+// 80 kg on the right, 20 kg on the left brake, 30 kg on the right), and the channel
+// choice's item taken as the operator takes it.
+template <typename Caso>
+class CanaliAlBancoRulli : public CasiAlBancoRulli<Caso> {
 protected:
     void carichi(bool su)
     {
-        line.scenario().set(benchsim::quantity::pesoSX, su ? 100 : 0);
-        line.scenario().set(benchsim::quantity::pesoDX, su ? 80 : 0);
-        line.scenario().set(benchsim::quantity::frenoSX, su ? 20 : 0);
-        line.scenario().set(benchsim::quantity::frenoDX, su ? 30 : 0);
+        this->line.scenario().set(benchsim::quantity::pesoSX, su ? 100 : 0);
+        this->line.scenario().set(benchsim::quantity::pesoDX, su ? 80 : 0);
+        this->line.scenario().set(benchsim::quantity::frenoSX, su ? 20 : 0);
+        this->line.scenario().set(benchsim::quantity::frenoDX, su ? 30 : 0);
     }
     static void scegli(TFORMTARATURAPIASTRE& form, int voce)
     {
@@ -1150,6 +1154,8 @@ protected:
             QTest::keyClick(form.radioGroupCanaliRulli, Qt::Key_Down);
     }
 };
+
+class ZeroSensoriInLettura : public CanaliAlBancoRulli<ZeroInLettura> {};
 
 TEST_P(ZeroSensoriInLettura, TheReadingGoesOnWithTheChannelChosen)
 {
@@ -1209,6 +1215,63 @@ const ZeroInLettura kZeroInLettura[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Canali, ZeroSensoriInLettura, ::testing::ValuesIn(kZeroInLettura),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// Another channel chosen while the roller reading runs. One of the same kind on the same
+// board (the two brakes of a car bench, the two weights of separate scales) is read from
+// then on, on the inputs the board is switched to. One of the other kind, or on the other
+// board of a truck bench, is not read before START or "Zero Sensori" switch its board: the
+// reading goes on showing the channel it started on.
+struct SceltaInLettura {
+    const char* nome;
+    const char* impianto;
+    bool peseSeparate;
+    int da, a;            // items of the channel choice: at the reading's start, during it
+    int kgPrima, kgDopo;  // what the reading shows before the choice and after it
+};
+
+class CanaleSceltoInLettura : public CanaliAlBancoRulli<SceltaInLettura> {};
+
+TEST_P(CanaleSceltoInLettura, TheReadingShowsTheChannelItsInputsServe)
+{
+    const SceltaInLettura& k = GetParam();
+    TabellaRulli tabella(QStringLiteral("formrullisceltalettura"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.TIPOIMPIANTO = QLatin1String(k.impianto);
+    p.PESE_SEPARATE = k.peseSeparate;
+    p.INDIRIZZOBANCO2 = QStringLiteral("2");
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();   // zeroes the empty bench
+    carichi(true);
+    scegli(form, k.da);
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    QString prima, dopo;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        prima = form.lblPesoKg->text();
+        scegli(form, k.a);
+        clk.scheduleIn(3000, [&] {
+            dopo = form.lblPesoKg->text();
+            tasto(form, Qt::Key_F4);
+        });
+    });
+    form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+    EXPECT_NEAR(prima.toInt(), k.kgPrima, 2) << prima.toStdString();
+    EXPECT_NEAR(dopo.toInt(), k.kgDopo, 2) << dopo.toStdString();
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+}
+
+const SceltaInLettura kSceltaInLettura[] = {
+    {"auto_FrenoSinistro_poi_FrenoDestro", "AUTO", false, 1, 2, 20, 30},
+    {"auto_FrenoDestro_poi_FrenoSinistro", "AUTO", false, 2, 1, 30, 20},
+    {"peseSeparate_PesoSinistro_poi_PesoDestro", "AUTO", true, 0, 1, 100, 80},
+    {"auto_Peso_poi_FrenoSinistro", "AUTO", false, 0, 1, 100, 100},
+    {"auto_FrenoSinistro_poi_Peso", "AUTO", false, 1, 0, 20, 20},
+    {"autocarro_FrenoSinistro_poi_FrenoDestro", "AUTOCARRO", false, 2, 3, 20, 20},
+    {"autocarro_PesoDestro_poi_PesoSinistro", "AUTOCARRO", false, 1, 0, 80, 80},
+};
+
+INSTANTIATE_TEST_SUITE_P(Canali, CanaleSceltoInLettura, ::testing::ValuesIn(kSceltaInLettura),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // "Zero Sensori" pressed while the roller reading runs, the load left on the cell: the zero

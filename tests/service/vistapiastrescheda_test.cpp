@@ -168,7 +168,7 @@ TEST_F(VistaPiastreScheda, EachPageShowsItsChannelsInTheirPlatesRows)
 {
     const struct {
         int piastre;
-        // The Part's name of the label of channel c (1..12) on the page.
+        // The object name of the label of channel c (1..12) on the page.
         std::vector<const char*> nomi;
         const char *anteriore, *posteriore, *totale;
         std::vector<int> asseAnteriore, assePosteriore;
