@@ -1,8 +1,13 @@
 #pragma once
 // The notifications of the plate library's worker threads, as the host receives them: a
-// posted Qt event on the QObject given as window handle to a start export. Each event
-// carries its message (WM_USER, 1024), its code (1001 .. 1008) and copies of the live
-// block (1001) and of the result block (1004), never pointers into the library.
+// posted Qt event on the QObject given as window handle to a start export, in place of a
+// message posted to a window. Each event carries its message (WM_USER, 1024), its code
+// (1001 .. 1008) and copies of the live block (1001) and of the result block (1004),
+// never pointers into the library: the worker overwrites its live block with the next
+// reading while the receiver reads it on its own thread, and a block read half before and
+// half after that would show weights and forces of two different readings together (a
+// plainly wrong result); the result block a pointer would name is the engine's, read by
+// _GetFrenataRes_PstrFreniKvr as before.
 
 #include "engine/pstrfrenikvr.h"
 

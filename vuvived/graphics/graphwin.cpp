@@ -818,6 +818,11 @@ ClrState CCGraphWin::GetState() const
 
 bool CCGraphWin::SetState(const ClrState& s)
 {
+    // The window block's position and size, and the plot size, are not taken from the
+    // file: a load moves and sizes no window, so the values read would name a place and a
+    // size the window does not have, and the next colour file saved would carry them as
+    // the window's (a plainly wrong result); the plot size follows the window's client
+    // area, as every paint computes it.
     if (!view_.SetView(kvrgraph::View{s.sx, s.sy, s.ox, s.oy}))
         return false;
     bkColor_ = s.bkColour;
