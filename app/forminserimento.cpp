@@ -1427,12 +1427,16 @@ void TFORMINSERIMENTO::OKBTNClick()
     // could not tell them apart. This mends that fault; the operator types either number.
     QString errore;
     const QString copia = PERCORSO_COPIA_VEICOLO(p.EXE_DIR, v.TARGA, v.TELAIO, &errore);
-    // A first-registration date that cannot be read is refused here, where the copy reads
-    // it: the message says what to type, in place of the platform's conversion error.
-    if (copia.isEmpty() || !SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
+    if (copia.isEmpty()) {
         platform::messageBox(T(errore), {}, QMessageBox::Ok, QMessageBox::Warning, this);
-        const bool data = !copia.isEmpty() && !d.DATAPRIMAIMM.isEmpty() && !LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
-        (data ? EDDATAPRIMAIMM : EDTARGA)->setFocus();
+        EDTARGA->setFocus();
+        return;
+    }
+    // A first-registration date that cannot be read, or a copy that cannot be written, ends
+    // the confirmation with the conversion or write error in the application's error report;
+    // the form stays open and no test starts.
+    if (!SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
+        platform::Applicazione::rapportoErrore(errore, this);
         return;
     }
 

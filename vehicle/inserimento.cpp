@@ -1,6 +1,7 @@
 #include "vehicle/inserimento.h"
 
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 #include "store/dbtable.h"
@@ -535,7 +536,7 @@ bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString&
         const std::optional<QDate> data = LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
         if (!data) {
             if (errore)
-                *errore = "Immettere la data di prima immatricolazione nel formato corretto";
+                *errore = erroreData(d.DATAPRIMAIMM);
             return false;
         }
         dataPrimaImm = DATA_A_STRINGA(NUMERO_DA_DATA(*data));

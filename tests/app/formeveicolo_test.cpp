@@ -673,8 +673,10 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     EXPECT_TRUE(b.avviate.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(b.home + "/X.ac2"));
 
-    // A date that cannot be read is refused where the vehicle copy reads it: after the
-    // checks of the towable mass and the axles, with nothing written.
+    // A date that cannot be read ends the confirmation where the vehicle copy reads it:
+    // after the checks of the towable mass and the axles, with the conversion error in the
+    // application's error report, nothing written, the date stored before kept, and the
+    // form open with the focus where F3 was pressed.
     b.dialogs.clear();
     f.EDTARGA->setText("AB123CD");
     f.EDDATAPRIMAIMM->setText("31/02/2010");
@@ -682,14 +684,35 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     f.OKBTNClick();
     EXPECT_EQ(b.dialogs.texts(), QStringList{"Inserire la massa rimorchiabile"});
     EXPECT_EQ(f.focusWidget(), f.EDMASSARIMO);
-    b.dialogs.clear();
     f.EDMASSARIMO->setText("1200");
-    f.OKBTNClick();
-    EXPECT_EQ(b.dialogs.texts(), QStringList{"Immettere la data di prima immatricolazione nel formato corretto"});
-    EXPECT_EQ(f.focusWidget(), f.EDDATAPRIMAIMM);
-    EXPECT_TRUE(b.avviate.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
-    EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (const char* data : {"31/02/2010", "2010-01-15", "ieri"}) {
+        SCOPED_TRACE(data);
+        b.dialogs.clear();
+        f.EDDATAPRIMAIMM->setText(data);
+        f.EDMASSARIMO->setFocus();
+        QTest::keyClick(f.EDMASSARIMO, Qt::Key_F3);
+        ASSERT_EQ(b.dialogs.calls().size(), 1);
+        const platform::DialogCall& rapporto = b.dialogs.calls().first();
+        EXPECT_EQ(rapporto.text, QString("'%1' is not a valid date").arg(data));
+        EXPECT_EQ(rapporto.caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(rapporto.icon, QMessageBox::Critical);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusWidget(), f.EDMASSARIMO);
+        EXPECT_TRUE(b.avviate.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
+        EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+        EXPECT_EQ(b.programma.VEICOLOINESAME.DATAPRIMAIMM, NUMERO_DA_DATA(QDate(2010, 1, 1)));
+        EXPECT_EQ(b.programma.VEICOLOINESAME.ANNOPRIMAIMM, "2010");
+    }
+    // Typed as a date, the same confirmation starts the test.
+    b.dialogs.clear();
+    f.EDDATAPRIMAIMM->setText("15/01/2010");
+    QTest::keyClick(f.EDMASSARIMO, Qt::Key_F3);
+    EXPECT_TRUE(b.dialogs.calls().isEmpty());
+    EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase});
+    EXPECT_TRUE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
 }
 
 // A Serbian bench on the limits of a new installation: a car first registered from 2017 is
