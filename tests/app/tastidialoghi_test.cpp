@@ -19,6 +19,7 @@
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
+#include "app/formresponsabiletecnico.h"
 #include "app/formtestconnessione.h"
 #include "platetest/formprovapiastre.h"
 #include "platetest/pianopiastre.h"
@@ -233,10 +234,13 @@ public:
 
 // ---- the vehicle entry ----
 
-// The vehicle entry with a registration date: the limits button shows the limits.
+// The vehicle entry with a registration date, and the dialog opened from it by `apri`: the
+// limits button shows the limits, the icon beside the operator the technicians list, a
+// confirmation with no category its message.
 class InserimentoVeicolo : public Scena {
 public:
-    InserimentoVeicolo() : m_db("tastidialoghi_veicolo")
+    InserimentoVeicolo(std::function<void(TFORMINSERIMENTO&)> apri, std::function<bool(QWidget*)> dialogo)
+        : m_db("tastidialoghi_veicolo"), m_apri(std::move(apri)), m_dialogo(std::move(dialogo))
     {
         QApplication::setQuitOnLastWindowClosed(false);
         m_db.config({{"LINGUA", 1040}, {"PAESE", 0}});
@@ -259,10 +263,10 @@ public:
         f.show();
         QApplication::setActiveWindow(&f);
         f.EDDATAPRIMAIMM->setText("01/01/2010");
-        f.limitiBtn->click();
+        m_apri(f);
         m_f = nullptr;
     }
-    bool eDialogo(QWidget* w) const override { return di<TLimiti>(w); }
+    bool eDialogo(QWidget* w) const override { return m_f && w != m_f && m_dialogo(w); }
     QString statoForm() const override
     {
         if (!m_f)
@@ -275,6 +279,8 @@ private:
     ProgrammaDb m_db;
     TPROGRAMMA m_programma;
     TCONTESTOFORM m_contesto;
+    std::function<void(TFORMINSERIMENTO&)> m_apri;
+    std::function<bool(QWidget*)> m_dialogo;
     TFORMINSERIMENTO* m_f = nullptr;
     int m_prove = 0;
 };
@@ -704,7 +710,25 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
                  },
                  di<QMessageBox>);
          }},
-        {{"vehicle entry", "limits"}, [] { return std::make_unique<InserimentoVeicolo>(); }},
+        {{"vehicle entry", "limits"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>([](TFORMINSERIMENTO& f) { f.limitiBtn->click(); }, di<TLimiti>);
+         }},
+        {{"vehicle entry", "technicians list"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>(
+                 [](TFORMINSERIMENTO& f) { QTest::mouseClick(f.Image2, Qt::LeftButton); },
+                 di<TFORMRESPONSABILETECNICO>);
+         }},
+        {{"vehicle entry", "message of a check"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>(
+                 [](TFORMINSERIMENTO& f) {
+                     f.CBCATEGORIA->setItemIndex(-1);
+                     f.OKBTN->click();
+                 },
+                 di<QMessageBox>);
+         }},
         {{"roller test", "message at the start"}, [] { return std::make_unique<AvvioRifiutatoUK>(); }},
         {{"roller test", "manual axle mass"}, [] { return std::make_unique<MassaManuale>(); }},
         {{"roller test", "secondary-brake layout"}, [] { return std::make_unique<SoccorsoRulli>(); }},
@@ -769,6 +793,16 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"vehicle entry", "limits", Qt::Key_F3, "open", "open"},
         {"vehicle entry", "limits", Qt::Key_F4, "open", "open"},
         {"vehicle entry", "limits", Qt::Key_Escape, "closed", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F1, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F2, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F3, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F4, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_Escape, "closed", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F1, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F2, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F3, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F4, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_Escape, "closed", "open"},
         // The roller test: Esc in a dialog leaves the test running and its motors alone; F5
         // stops them (output 0) from anywhere. F4 opens the layout dialog's own list.
         {"roller test", "message at the start", Qt::Key_F1, "open", "running; outputs []"},
