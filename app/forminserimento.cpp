@@ -5,6 +5,7 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platetest/pianopiastre.h"
@@ -1513,12 +1514,17 @@ void TFORMINSERIMENTO::OKBTNClick()
     if (form == FORMPROVA::Nessuna)
         return;
     // The axle groups are numbers: a box that holds none is an error of the plate test's
-    // start, which is logged as its errors are; the test form is not shown.
+    // start, logged as its errors are with the conversion error of the first such box; the
+    // test form is not shown.
     if (form == FORMPROVA::Piastre
         && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
-        ScriviLog(p.EXE_DIR, "TARVISK.LOG",
-                  QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
-                      .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
+        QString errore;
+        int gruppo = 0;
+        if (leggiIntero(EDGRUPPOASSE1->text(), &gruppo, &errore))
+            leggiIntero(EDGRUPPOASSE2->text(), &gruppo, &errore);
+        if (errore.isEmpty())
+            errore = QString("Gruppi assi non validi: '%1', '%2'").arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text());
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG", "[std::invalid_argument] - " + errore);
         return;
     }
     bool terminata = false;

@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -449,12 +450,26 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     EXPECT_EQ(p.piastre.ASSIMOTRICE, 2);
     EXPECT_EQ(p.piastre.GRUPPOASSI1, 1);
     EXPECT_EQ(p.piastre.GRUPPOASSI2, 2);
-    // An axle group that is no number: the error is logged and no test form starts.
-    g.EDGRUPPOASSE2->setText("2a");
-    g.OKBTNClick();
-    EXPECT_EQ(p.avviate.size(), 1);
-    EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains("Gruppi assi non numerici: '1', '2a'"));
-    EXPECT_TRUE(g.isVisible());
+    // An axle group that is no number: the conversion error of the first such box is logged
+    // as a test form's error, and no test form starts.
+    struct Gruppi {
+        const char* primo;
+        const char* secondo;
+        const char* riga;
+    };
+    for (const Gruppi& k : {Gruppi{"1", "2a", "[std::invalid_argument] - '2a' is not a valid integer value"},
+                            Gruppi{"x", "", "[std::invalid_argument] - 'x' is not a valid integer value"},
+                            Gruppi{"", "2", "[std::invalid_argument] - '' is not a valid integer value"}}) {
+        SCOPED_TRACE(k.riga);
+        QFile::remove(p.home + "/TARVISK.LOG");
+        g.EDGRUPPOASSE1->setText(k.primo);
+        g.EDGRUPPOASSE2->setText(k.secondo);
+        g.OKBTNClick();
+        EXPECT_EQ(p.avviate.size(), 1);
+        EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains(k.riga))
+            << testutil::readFile(p.home + "/TARVISK.LOG").toStdString();
+        EXPECT_TRUE(g.isVisible());
+    }
 }
 
 // An exception that escapes the test form is logged with its own class and the test counts
