@@ -35,6 +35,7 @@
 #include <memory>
 #include <stdexcept>
 #include <numeric>
+#include <optional>
 #include <vector>
 #include "programmadb.h"
 
@@ -1283,17 +1284,19 @@ TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
 
 // The formal errors list answers the keys of the list forms wherever the focus is: F3, "3"
 // and Enter close it with OK, F4, "4" and Esc without; its rows and texts grow with it.
-TEST(FormErroriFormali, ListKeysCloseItAndItGrowsWithTheForm)
+// The report closes with its button, Enter or Esc; the list forms' confirm and cancel keys
+// are not its own and leave it open.
+TEST(FormErroriFormali, EnterAndEscapeCloseItAndItGrowsWithTheForm)
 {
     struct Caso {
         const char* fuoco;
         Qt::Key tasto;
-        QDialog::DialogCode esito;
+        std::optional<QDialog::DialogCode> esito;   // none: still open
     };
     const Caso casi[] = {
-        {"TABERRORI", Qt::Key_F3, QDialog::Accepted},     {"TABERRORI", Qt::Key_3, QDialog::Accepted},
+        {"TABERRORI", Qt::Key_F3, std::nullopt},          {"TABERRORI", Qt::Key_3, std::nullopt},
         {"TABERRORI", Qt::Key_Return, QDialog::Accepted}, {"EDSEZIONE", Qt::Key_Enter, QDialog::Accepted},
-        {"TABERRORI", Qt::Key_F4, QDialog::Rejected},     {"TABERRORI", Qt::Key_4, QDialog::Rejected},
+        {"TABERRORI", Qt::Key_F4, std::nullopt},          {"TABERRORI", Qt::Key_4, std::nullopt},
         {"MEMOCAUSA", Qt::Key_Escape, QDialog::Rejected},
     };
     for (const Caso& c : casi) {
@@ -1308,8 +1311,10 @@ TEST(FormErroriFormali, ListKeysCloseItAndItGrowsWithTheForm)
         ASSERT_NE(w, nullptr);
         w->setFocus();
         QTest::keyClick(w, c.tasto);
-        EXPECT_FALSE(e.isVisible());
-        EXPECT_EQ(e.result(), c.esito);
+        EXPECT_EQ(e.isVisible(), !c.esito.has_value());
+        if (c.esito) {
+            EXPECT_EQ(e.result(), *c.esito);
+        }
     }
 
     Banco b;
