@@ -45,7 +45,12 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
     EDNUMRIGA = edit("EDNUMRIGA", "N° riga errrore");
     MEMOCAUSA = memo("MEMOCAUSA", "Causa errore formale");
     v->addLayout(f);
-    // One button, "OK"; the keys of the list forms close the list as well.
+    // One button, "OK". The list forms' confirm and cancel keys (F3, F4, "3", "4") are none
+    // of this report's: it closes with its button, Enter, or Esc, which stays in it over the
+    // pending bookings (taken by the list behind, the operator's Esc would act on a list the
+    // report covers).
+    Action1->setShortcuts({});
+    Action2->setShortcuts({});
     OKBTN->setText("OK");
     v->addWidget(OKBTN);
     ANNULLABTN->hide();

@@ -5,6 +5,7 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platetest/pianopiastre.h"
@@ -1427,12 +1428,16 @@ void TFORMINSERIMENTO::OKBTNClick()
     // could not tell them apart. This mends that fault; the operator types either number.
     QString errore;
     const QString copia = PERCORSO_COPIA_VEICOLO(p.EXE_DIR, v.TARGA, v.TELAIO, &errore);
-    // A first-registration date that cannot be read is refused here, where the copy reads
-    // it: the message says what to type, in place of the platform's conversion error.
-    if (copia.isEmpty() || !SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
+    if (copia.isEmpty()) {
         platform::messageBox(T(errore), {}, QMessageBox::Ok, QMessageBox::Warning, this);
-        const bool data = !copia.isEmpty() && !d.DATAPRIMAIMM.isEmpty() && !LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
-        (data ? EDDATAPRIMAIMM : EDTARGA)->setFocus();
+        EDTARGA->setFocus();
+        return;
+    }
+    // A first-registration date that cannot be read, or a copy that cannot be written, ends
+    // the confirmation with the conversion or write error in the application's error report;
+    // the form stays open and no test starts.
+    if (!SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
+        platform::Applicazione::rapportoErrore(errore, this);
         return;
     }
 
@@ -1509,12 +1514,17 @@ void TFORMINSERIMENTO::OKBTNClick()
     if (form == FORMPROVA::Nessuna)
         return;
     // The axle groups are numbers: a box that holds none is an error of the plate test's
-    // start, which is logged as its errors are; the test form is not shown.
+    // start, logged as its errors are with the conversion error of the first such box; the
+    // test form is not shown.
     if (form == FORMPROVA::Piastre
         && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
-        ScriviLog(p.EXE_DIR, "TARVISK.LOG",
-                  QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
-                      .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
+        QString errore;
+        int gruppo = 0;
+        if (leggiIntero(EDGRUPPOASSE1->text(), &gruppo, &errore))
+            leggiIntero(EDGRUPPOASSE2->text(), &gruppo, &errore);
+        if (errore.isEmpty())
+            errore = QString("Gruppi assi non validi: '%1', '%2'").arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text());
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG", "[std::invalid_argument] - " + errore);
         return;
     }
     bool terminata = false;

@@ -45,3 +45,5 @@ bool leggiDecimaleVirgola(const QString& text, double* value, QString* errore)
     *value = v;
     return true;
 }
+
+QString erroreData(const QString& text) { return QString("'%1' is not a valid date").arg(text); }

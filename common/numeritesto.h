@@ -15,3 +15,5 @@ std::optional<int> leggiIntero(QByteArrayView bytes);
 // A decimal written with a comma ("1,49"), optionally signed and with an exponent, blanks
 // around it allowed; no thousands separator, so "1.49" is refused.
 bool leggiDecimaleVirgola(const QString& text, double* value, QString* errore = nullptr);
+// The message of the conversion error of a text that is no date.
+QString erroreData(const QString& text);

@@ -121,7 +121,12 @@ void Applicazione::rapportoErrore(const std::exception_ptr& e)
 {
     // The application's error report: the message, with the program's title; the operator
     // closes it and goes on.
-    messageBox(testoEccezione(e), applicationDisplayName(), QMessageBox::Ok, QMessageBox::Critical);
+    rapportoErrore(testoEccezione(e));
+}
+
+void Applicazione::rapportoErrore(const QString& testo, QWidget* parent)
+{
+    messageBox(testo, applicationDisplayName(), QMessageBox::Ok, QMessageBox::Critical, parent);
 }
 
 QString Applicazione::testoEccezione(const std::exception_ptr& e)

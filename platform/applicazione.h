@@ -21,6 +21,7 @@
 #include <vector>
 
 class QDialog;
+class QWidget;
 
 namespace platform {
 
@@ -44,6 +45,11 @@ public:
     // application delivers an event: by the innermost form of eseguiModale that is open,
     // else by the error report, which returns once the operator has closed it.
     static void segnala(std::exception_ptr e);
+
+    // The error report of a conversion or I/O error that a command meets and stops at, with
+    // the form that ran it staying open: the message, with the program's title, as the
+    // report shows an exception that reached it.
+    static void rapportoErrore(const QString& testo, QWidget* parent = nullptr);
 
 private:
     friend class EsecuzioneModale;

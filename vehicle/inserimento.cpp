@@ -1,6 +1,7 @@
 #include "vehicle/inserimento.h"
 
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 #include "store/dbtable.h"
@@ -424,7 +425,10 @@ void APPLICA_SOGLIE(const std::optional<RIGALIMITI>& riga, const VEICOLO& v, con
     if (!riga)
         return;
     // A free test stores the Italian words, an official one the words shown: both name
-    // the same brake.
+    // the same brake. Compared with the word shown alone, a free test in another language
+    // would get a plainly wrong threshold: the parking brake's own imbalance limit where it
+    // serves as the secondary brake, and no 100 N allowance for a foot-operated parking
+    // brake. This mends that fault.
     auto e = [&traduci](const QString& valore, const char* parola) {
         return valore == parola || valore == tradotto(traduci, parola);
     };
@@ -535,7 +539,7 @@ bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString&
         const std::optional<QDate> data = LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
         if (!data) {
             if (errore)
-                *errore = "Immettere la data di prima immatricolazione nel formato corretto";
+                *errore = erroreData(d.DATAPRIMAIMM);
             return false;
         }
         dataPrimaImm = DATA_A_STRINGA(NUMERO_DA_DATA(*data));

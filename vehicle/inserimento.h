@@ -222,7 +222,7 @@ std::optional<CANALIPIASTRE> CANALI_PIASTRE(const QString& codice, const MODIPRO
 // Writes the vehicle as entered into a fresh INI file in the acceptance layout (sections
 // Prenotazione and DatiLibrettoVeicolo), so no value of an earlier test survives.
 // `tipoVeicolo` is the word the confirmation stored. False with *errore when the date
-// cannot be read or the file cannot be written.
+// cannot be read (the conversion error's message) or the file cannot be written.
 bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString& tipoVeicolo,
                    const TRADUTTORE& traduci, QString* errore = nullptr);
 // The vehicle copy of a confirmation: its name (plate or chassis number) is checked as a

@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <stdexcept>
 #include <numeric>
+#include <optional>
 #include <vector>
 #include "programmadb.h"
 
@@ -449,12 +451,26 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     EXPECT_EQ(p.piastre.ASSIMOTRICE, 2);
     EXPECT_EQ(p.piastre.GRUPPOASSI1, 1);
     EXPECT_EQ(p.piastre.GRUPPOASSI2, 2);
-    // An axle group that is no number: the error is logged and no test form starts.
-    g.EDGRUPPOASSE2->setText("2a");
-    g.OKBTNClick();
-    EXPECT_EQ(p.avviate.size(), 1);
-    EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains("Gruppi assi non numerici: '1', '2a'"));
-    EXPECT_TRUE(g.isVisible());
+    // An axle group that is no number: the conversion error of the first such box is logged
+    // as a test form's error, and no test form starts.
+    struct Gruppi {
+        const char* primo;
+        const char* secondo;
+        const char* riga;
+    };
+    for (const Gruppi& k : {Gruppi{"1", "2a", "[std::invalid_argument] - '2a' is not a valid integer value"},
+                            Gruppi{"x", "", "[std::invalid_argument] - 'x' is not a valid integer value"},
+                            Gruppi{"", "2", "[std::invalid_argument] - '' is not a valid integer value"}}) {
+        SCOPED_TRACE(k.riga);
+        QFile::remove(p.home + "/TARVISK.LOG");
+        g.EDGRUPPOASSE1->setText(k.primo);
+        g.EDGRUPPOASSE2->setText(k.secondo);
+        g.OKBTNClick();
+        EXPECT_EQ(p.avviate.size(), 1);
+        EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains(k.riga))
+            << testutil::readFile(p.home + "/TARVISK.LOG").toStdString();
+        EXPECT_TRUE(g.isVisible());
+    }
 }
 
 // An exception that escapes the test form is logged with its own class and the test counts
@@ -673,8 +689,10 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     EXPECT_TRUE(b.avviate.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(b.home + "/X.ac2"));
 
-    // A date that cannot be read is refused where the vehicle copy reads it: after the
-    // checks of the towable mass and the axles, with nothing written.
+    // A date that cannot be read ends the confirmation where the vehicle copy reads it:
+    // after the checks of the towable mass and the axles, with the conversion error in the
+    // application's error report, nothing written, the date stored before kept, and the
+    // form open with the focus where F3 was pressed.
     b.dialogs.clear();
     f.EDTARGA->setText("AB123CD");
     f.EDDATAPRIMAIMM->setText("31/02/2010");
@@ -682,14 +700,35 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     f.OKBTNClick();
     EXPECT_EQ(b.dialogs.texts(), QStringList{"Inserire la massa rimorchiabile"});
     EXPECT_EQ(f.focusWidget(), f.EDMASSARIMO);
-    b.dialogs.clear();
     f.EDMASSARIMO->setText("1200");
-    f.OKBTNClick();
-    EXPECT_EQ(b.dialogs.texts(), QStringList{"Immettere la data di prima immatricolazione nel formato corretto"});
-    EXPECT_EQ(f.focusWidget(), f.EDDATAPRIMAIMM);
-    EXPECT_TRUE(b.avviate.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
-    EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (const char* data : {"31/02/2010", "2010-01-15", "ieri"}) {
+        SCOPED_TRACE(data);
+        b.dialogs.clear();
+        f.EDDATAPRIMAIMM->setText(data);
+        f.EDMASSARIMO->setFocus();
+        QTest::keyClick(f.EDMASSARIMO, Qt::Key_F3);
+        ASSERT_EQ(b.dialogs.calls().size(), 1);
+        const platform::DialogCall& rapporto = b.dialogs.calls().first();
+        EXPECT_EQ(rapporto.text, QString("'%1' is not a valid date").arg(data));
+        EXPECT_EQ(rapporto.caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(rapporto.icon, QMessageBox::Critical);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.focusWidget(), f.EDMASSARIMO);
+        EXPECT_TRUE(b.avviate.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
+        EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+        EXPECT_EQ(b.programma.VEICOLOINESAME.DATAPRIMAIMM, NUMERO_DA_DATA(QDate(2010, 1, 1)));
+        EXPECT_EQ(b.programma.VEICOLOINESAME.ANNOPRIMAIMM, "2010");
+    }
+    // Typed as a date, the same confirmation starts the test.
+    b.dialogs.clear();
+    f.EDDATAPRIMAIMM->setText("15/01/2010");
+    QTest::keyClick(f.EDMASSARIMO, Qt::Key_F3);
+    EXPECT_TRUE(b.dialogs.calls().isEmpty());
+    EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase});
+    EXPECT_TRUE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
 }
 
 // A Serbian bench on the limits of a new installation: a car first registered from 2017 is
@@ -1245,17 +1284,19 @@ TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
 
 // The formal errors list answers the keys of the list forms wherever the focus is: F3, "3"
 // and Enter close it with OK, F4, "4" and Esc without; its rows and texts grow with it.
-TEST(FormErroriFormali, ListKeysCloseItAndItGrowsWithTheForm)
+// The report closes with its button, Enter or Esc; the list forms' confirm and cancel keys
+// are not its own and leave it open.
+TEST(FormErroriFormali, EnterAndEscapeCloseItAndItGrowsWithTheForm)
 {
     struct Caso {
         const char* fuoco;
         Qt::Key tasto;
-        QDialog::DialogCode esito;
+        std::optional<QDialog::DialogCode> esito;   // none: still open
     };
     const Caso casi[] = {
-        {"TABERRORI", Qt::Key_F3, QDialog::Accepted},     {"TABERRORI", Qt::Key_3, QDialog::Accepted},
+        {"TABERRORI", Qt::Key_F3, std::nullopt},          {"TABERRORI", Qt::Key_3, std::nullopt},
         {"TABERRORI", Qt::Key_Return, QDialog::Accepted}, {"EDSEZIONE", Qt::Key_Enter, QDialog::Accepted},
-        {"TABERRORI", Qt::Key_F4, QDialog::Rejected},     {"TABERRORI", Qt::Key_4, QDialog::Rejected},
+        {"TABERRORI", Qt::Key_F4, std::nullopt},          {"TABERRORI", Qt::Key_4, std::nullopt},
         {"MEMOCAUSA", Qt::Key_Escape, QDialog::Rejected},
     };
     for (const Caso& c : casi) {
@@ -1270,8 +1311,10 @@ TEST(FormErroriFormali, ListKeysCloseItAndItGrowsWithTheForm)
         ASSERT_NE(w, nullptr);
         w->setFocus();
         QTest::keyClick(w, c.tasto);
-        EXPECT_FALSE(e.isVisible());
-        EXPECT_EQ(e.result(), c.esito);
+        EXPECT_EQ(e.isVisible(), !c.esito.has_value());
+        if (c.esito) {
+            EXPECT_EQ(e.result(), *c.esito);
+        }
     }
 
     Banco b;

@@ -15,10 +15,13 @@
 #include "app/contestoform.h"
 #include "app/formbootloader.h"
 #include "app/formconfigurazione.h"
+#include "app/formdirveicoli.h"
+#include "app/formerroriformali.h"
 #include "app/formdateattrezzature.h"
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
+#include "app/formresponsabiletecnico.h"
 #include "app/formtestconnessione.h"
 #include "app/controlliapp.h"
 #include "app/taraturaapp.h"
@@ -46,6 +49,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -237,10 +241,13 @@ public:
 
 // ---- the vehicle entry ----
 
-// The vehicle entry with a registration date: the limits button shows the limits.
+// The vehicle entry with a registration date, and the dialog opened from it by `apri`: the
+// limits button shows the limits, the icon beside the operator the technicians list, a
+// confirmation with no category its message.
 class InserimentoVeicolo : public Scena {
 public:
-    InserimentoVeicolo() : m_db("tastidialoghi_veicolo")
+    InserimentoVeicolo(std::function<void(TFORMINSERIMENTO&)> apri, std::function<bool(QWidget*)> dialogo)
+        : m_db("tastidialoghi_veicolo"), m_apri(std::move(apri)), m_dialogo(std::move(dialogo))
     {
         QApplication::setQuitOnLastWindowClosed(false);
         m_db.config({{"LINGUA", 1040}, {"PAESE", 0}});
@@ -263,10 +270,10 @@ public:
         f.show();
         QApplication::setActiveWindow(&f);
         f.EDDATAPRIMAIMM->setText("01/01/2010");
-        f.limitiBtn->click();
+        m_apri(f);
         m_f = nullptr;
     }
-    bool eDialogo(QWidget* w) const override { return di<TLimiti>(w); }
+    bool eDialogo(QWidget* w) const override { return m_f && w != m_f && m_dialogo(w); }
     QString statoForm() const override
     {
         if (!m_f)
@@ -279,8 +286,59 @@ private:
     ProgrammaDb m_db;
     TPROGRAMMA m_programma;
     TCONTESTOFORM m_contesto;
+    std::function<void(TFORMINSERIMENTO&)> m_apri;
+    std::function<bool(QWidget*)> m_dialogo;
     TFORMINSERIMENTO* m_f = nullptr;
     int m_prove = 0;
+};
+
+// ---- the pending bookings ----
+
+// The pending bookings with one booking whose formal check finds an error: confirming it
+// shows the formal errors over the list.
+class ElencoPrenotazioni : public Scena {
+public:
+    ElencoPrenotazioni() : m_db("tastidialoghi_elenco")
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_db.config({{"LINGUA", 1040}, {"PAESE", 0}});
+        m_programma.EXE_DIR = m_db.home;
+        m_programma.MCTC_DIR_IN_PFR = m_db.home + "/IN";
+        m_programma.VERSIONE_FIRMWARE = 200;
+        QDir().mkpath(m_programma.MCTC_DIR_IN_PFR);
+        testutil::writeFile(m_programma.MCTC_DIR_IN_PFR + "/B0000002.AC2",
+                            "[Prenotazione]\r\nOperatore=Verdi\r\n[DatiLibrettoVeicolo]\r\nTarga=ERRATA\r\n"
+                            "TipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n");
+        m_contesto.programma = &m_programma;
+        m_contesto.dm = &m_db.dm;
+        m_contesto.verifica = [](const VEICOLO&, const QString&, QString& errori) {
+            errori = "AC2;DatiLibrettoVeicolo;Targa;ERRATA;Valore non valido;5;;9\r\n";
+            return false;
+        };
+    }
+    void esegui() override
+    {
+        TFORMDIRVEICOLI d(m_contesto);
+        m_d = &d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.TABACC->selectRow(0);
+        d.OKBTN->click();
+        m_d = nullptr;
+    }
+    bool eDialogo(QWidget* w) const override { return di<TFORMERRORIFORMALI>(w); }
+    QString statoForm() const override
+    {
+        if (!m_d)
+            return "gone";
+        return m_d->isVisible() ? "open" : m_d->result() == QDialog::Accepted ? "confirmed" : "cancelled";
+    }
+
+private:
+    ProgrammaDb m_db;
+    TPROGRAMMA m_programma;
+    TCONTESTOFORM m_contesto;
+    TFORMDIRVEICOLI* m_d = nullptr;
 };
 
 // ---- the roller test ----
@@ -804,7 +862,26 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
                  },
                  di<QMessageBox>);
          }},
-        {{"vehicle entry", "limits"}, [] { return std::make_unique<InserimentoVeicolo>(); }},
+        {{"vehicle entry", "limits"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>([](TFORMINSERIMENTO& f) { f.limitiBtn->click(); }, di<TLimiti>);
+         }},
+        {{"vehicle entry", "technicians list"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>(
+                 [](TFORMINSERIMENTO& f) { QTest::mouseClick(f.Image2, Qt::LeftButton); },
+                 di<TFORMRESPONSABILETECNICO>);
+         }},
+        {{"vehicle entry", "message of a check"},
+         [] {
+             return std::make_unique<InserimentoVeicolo>(
+                 [](TFORMINSERIMENTO& f) {
+                     f.CBCATEGORIA->setItemIndex(-1);
+                     f.OKBTN->click();
+                 },
+                 di<QMessageBox>);
+         }},
+        {{"pending bookings", "formal errors"}, [] { return std::make_unique<ElencoPrenotazioni>(); }},
         {{"roller test", "message at the start"}, [] { return std::make_unique<AvvioRifiutatoUK>(); }},
         {{"roller test", "manual axle mass"}, [] { return std::make_unique<MassaManuale>(); }},
         {{"roller test", "secondary-brake layout"}, [] { return std::make_unique<SoccorsoRulli>(); }},
@@ -871,6 +948,23 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"vehicle entry", "limits", Qt::Key_F3, "open", "open"},
         {"vehicle entry", "limits", Qt::Key_F4, "open", "open"},
         {"vehicle entry", "limits", Qt::Key_Escape, "closed", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F1, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F2, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F3, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_F4, "open", "open"},
+        {"vehicle entry", "technicians list", Qt::Key_Escape, "closed", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F1, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F2, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F3, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_F4, "open", "open"},
+        {"vehicle entry", "message of a check", Qt::Key_Escape, "closed", "open"},
+        // The pending bookings: the formal errors of a booking keep every key; Esc closes them
+        // and the list stays for another choice.
+        {"pending bookings", "formal errors", Qt::Key_F1, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_F2, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_F3, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_F4, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_Escape, "closed", "open"},
         // The roller test: Esc in a dialog leaves the test running and its motors alone; F5
         // stops them (output 0) from anywhere. F4 opens the layout dialog's own list.
         {"roller test", "message at the start", Qt::Key_F1, "open", "running; outputs []"},

@@ -538,7 +538,7 @@ TEST(Inserimento, VehicleCopyReadBackWithConfigparser)
         x.DATAPRIMAIMM = "32/01/2000";
         return x;
     }(), "LEGGERO", {}, &errore));
-    EXPECT_EQ(errore, "Immettere la data di prima immatricolazione nel formato corretto");
+    EXPECT_EQ(errore, "'32/01/2000' is not a valid date");
 
     if (!testutil::haveProgram("python3"))
         GTEST_SKIP() << "python3 not available";
