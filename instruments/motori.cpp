@@ -140,8 +140,10 @@ bool TconnectScheda::partenzaMotori(const QString& indirizzo, int cancella, int 
     // second later. A stop during that second (the stop flag of a stop that waits for this
     // start to return, or a stop sent from a key handler meanwhile) ends the wait at once
     // and the motor bits never go out; so does a board that did not answer the brake frame
-    // at all. Mends an unsafe start: sending the motor bits after a brake frame the board
-    // never took would start the motors against a brake that may still be applied.
+    // at all. Mends a failure reported as success: the motor bits sent after a brake frame
+    // the board never took, once the board acknowledged them, made the start read as done
+    // although the brake's release had never been confirmed, and the motors started
+    // against a brake that may still have been applied.
     const quint64 fermate = m_fermate;
     const auto fermata = [this, fermate] { return stopFlag || m_fermate != fermate; };
     IMPOSTA_DOPPIA_VELOCITA = 16;
