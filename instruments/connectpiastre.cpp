@@ -620,10 +620,11 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
     while (cadenza.ciclo([this] { return STOPLETTURA; })) {
         bool libere = false;
         if (AVVIO_LETTURA_PIASTRE() && !LETTURAASSE.empty()) {
-            // Only the plates read in this wait count: a plate outside the read set holds
-            // whatever it last read (another vehicle on a single-axle run). Mends a hang:
-            // counting such a reading kept the wait going for ever, and with the wait's
-            // own limit it still held every such test to that limit.
+            // Only the plates read in this wait count. Mends a plainly wrong result: a plate
+            // outside the read set holds whatever it last read (an earlier vehicle's load,
+            // the other axle of a single-axle run), and counting it took that old load for
+            // a vehicle still on the plates, so the wait never saw them free and held the
+            // test to the wait's limit.
             libere = std::all_of(LETTURAASSE.begin(), LETTURAASSE.end(), [&](int c) {
                 return c >= 1 && c <= 4 && LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] < PESO_;
             });

@@ -80,8 +80,12 @@ void TconnectScheda::erroreLinea(const QString& what)
 bool TconnectScheda::attendi(qint64 ms, const std::function<bool()>& condizione)
 {
     ++m_attese;
-    const bool esito = clk().wait(ms, [&] { return m_erroreIO || condizione(); });
+    const bool esito = clk().wait(ms, [&] { return m_erroreIO || m_fermataInCoda || condizione(); });
     --m_attese;
+    if (m_fermataInCoda && m_attese == 0) {
+        inviaFermataInCoda();
+        return false;
+    }
     return esito && !m_erroreIO;
 }
 
@@ -152,6 +156,23 @@ char TconnectScheda::letteraCorrente() const
 
 void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& comandoRichiesto, const Tparametri& parametri)
 {
+    struct InDomanda {
+        int& n;
+        explicit InDomanda(int& c) : n(c) { ++n; }
+        ~InDomanda() { --n; }
+    };
+    {
+        const InDomanda inDomanda(m_inDomanda);
+        inviaDomandaSulFilo(indirizzo, comandoRichiesto, parametri);
+    }
+    // A stop asked for during the request's last moments (after its wait) goes out now.
+    if (m_fermataInCoda && m_inDomanda == 0 && m_attese == 0)
+        inviaFermataInCoda();
+}
+
+void TconnectScheda::inviaDomandaSulFilo(const QString& indirizzo, const QString& comandoRichiesto,
+                                         const Tparametri& parametri)
+{
     const quint8 lettera = comandoRichiesto.isEmpty() ? 0 : static_cast<quint8>(comandoRichiesto.at(0).unicode() & 0xFF);
     // A request made while another waits for its reply (from an event handler that ran
     // during the wait) would interleave two dialogues on one line: it is refused, and the
@@ -212,6 +233,10 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
             TIMEOUT = 500;
         attendi(TIMEOUT, rispostaPronta);
         clk().wait(0);   // the queue runs once more
+        if (m_fermataInCoda)
+            inviaFermataInCoda();
+        if (m_domandaFallita)
+            return;   // a stop ended the request
         if (rispostaPronta())
             return;
         if (m_erroreIO) {

@@ -402,6 +402,17 @@ private:
     quint64 m_fermate = 0;
     // Sends the output byte up to 4 times until accepted, 75 ms after each send.
     bool inviaUsciteRipetendo(const QString& indirizzo, bool fermaSuStop);
+    // The motors' stop put on the wire now (fermaMotori outside a request).
+    bool fermaMotoriSulFilo(const QString& indirizzo);
+    // A stop asked for from an event handler while a request was out or awaited its reply:
+    // the request ends at once as failed (no reply), and the stop goes out the moment its
+    // wait has returned, before anything else reaches the line.
+    void inviaFermataInCoda();
+    void inviaDomandaSulFilo(const QString& indirizzo, const QString& comando, const Tparametri& parametri);
+    int m_inDomanda = 0;            // requests being made (inviaDomanda, nested through handlers)
+    bool m_fermataInCoda = false;   // a stop waits for the pending request to give up the line
+    QString m_indirizzoFermata;     // the motor board of that stop
+    bool m_fermataInInvio = false;  // a stop that waited is going out now
     bool partenzaMotori(const QString& indirizzo, int cancella, int imposta);
     bool partenzaPannello(const QString& indirizzo, int selezione);
     // One side of a weighing: kilograms of board channel `canaleScheda`, corrected on

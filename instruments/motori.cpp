@@ -140,8 +140,10 @@ bool TconnectScheda::partenzaMotori(const QString& indirizzo, int cancella, int 
     // second later. A stop during that second (the stop flag of a stop that waits for this
     // start to return, or a stop sent from a key handler meanwhile) ends the wait at once
     // and the motor bits never go out; so does a board that did not answer the brake frame
-    // at all. Mends an unsafe start: sending the motor bits after a brake frame the board
-    // never took would start the motors against a brake that may still be applied.
+    // at all. Mends a failure reported as success: the motor bits sent after a brake frame
+    // the board never took, once the board acknowledged them, made the start read as done
+    // although the brake's release had never been confirmed, and the motors started
+    // against a brake that may still have been applied.
     const quint64 fermate = m_fermate;
     const auto fermata = [this, fermate] { return stopFlag || m_fermate != fermate; };
     IMPOSTA_DOPPIA_VELOCITA = 16;
@@ -206,6 +208,44 @@ bool TconnectScheda::fermaMotori(const QString& indirizzo)
 {
     // Counted before anything is sent: a start waiting on its brake release gives up.
     ++m_fermate;
+    if (m_attese > 0 || m_inDomanda > 0) {
+        // Asked from an event handler (a key, the form closing) while a request is out: a
+        // request of its own would be refused, and the stop would wait for the pending
+        // request's sends and rounds to run out (seconds, with its reply late or lost)
+        // while the rollers turn. The pending request ends at once as failed, and the stop
+        // goes out as soon as its wait has returned. A stop asked while a waiting one goes
+        // out is that one.
+        if (!m_fermataInInvio) {
+            m_fermataInCoda = true;
+            m_indirizzoFermata = indirizzo;
+            if (logFlag)
+                log(kUtilityLog, QStringLiteral("ARRESTO MOTORI IN CODA ALLA DOMANDA %1").arg(comando));
+        }
+        return false;
+    }
+    return fermaMotoriSulFilo(indirizzo);
+}
+
+void TconnectScheda::inviaFermataInCoda()
+{
+    if (!m_fermataInCoda || m_fermataInInvio)
+        return;
+    m_fermataInCoda = false;
+    const QString interrotta = comando;
+    m_fermataInInvio = true;
+    fermaMotoriSulFilo(m_indirizzoFermata);
+    m_fermataInInvio = false;
+    // The interrupted request has no reply: its caller reports it failed, and a reply of
+    // its that comes late is decoded by its own letter.
+    comando = interrotta;
+    rispostaCompleta = false;
+    rispostaRicevuta = false;
+    elaborazioneDati = false;
+    m_domandaFallita = true;
+}
+
+bool TconnectScheda::fermaMotoriSulFilo(const QString& indirizzo)
+{
     if (!flagGestioneFrenoElettrico) {
         statoCorrenteUscite = 0;
         const bool ok = inviaUscite(indirizzo);

@@ -220,6 +220,61 @@ TEST_F(Motori, StopDuringTheBrakeReleaseSendsNoMotorBit)
     EXPECT_EQ(board1.avviiControFreno(), 0);
 }
 
+// The motors' stop asked from an event handler (a key) while a request waits for its reply:
+// the request ends at once as failed, and the stop is on the wire as soon as the wait has
+// returned, whatever the request and its reply (late, lost, being sent again, or the wait
+// that follows the sends), with the electric brake's sequence where the bench has one.
+TEST_F(Motori, StopAskedWhileARequestWaitsGoesOutAtOnce)
+{
+    quint8 stato = 0;
+    double v1 = 0, v2 = 0, v3 = 0, v4 = 0;
+    int valore = 0;
+    struct Caso {
+        const char* nome;
+        char lettera;
+        BoardFault guasto;
+        qint64 dopoMs;                 // the stop is asked this long after the request began
+        std::function<bool()> domanda;
+        bool freno;
+        QList<int> fermata;            // the bytes of the stop, in order
+    };
+    const Caso casi[] = {
+        {"inputs, reply late", 'I', BoardFault::delay(400), 100, [&] { return c->leggiStatoInput("1"); }, false, {0}},
+        {"inputs, reply lost", 'I', BoardFault::silence(), 100, [&] { return c->leggiStatoInput("1"); }, false, {0}},
+        {"inputs, sent again", 'I', BoardFault::silence(), 700, [&] { return c->leggiStatoInput("1"); }, false, {0}},
+        {"inputs, the wait after the sends", 'I', BoardFault::silence(), 1700,
+         [&] { return c->leggiInputDigitali("1", stato, v1, v2, v3, v4); }, false, {0}},
+        {"cell read in its rounds", 'R', BoardFault::silence(), 2200,
+         [&] { return c->leggiValoreCella("1", "1", valore); }, false, {0}},
+        {"record read, electric brake", 'X', BoardFault::silence(), 100,
+         [&] { return c->leggiDatiTotali("1", stato, v1, v2, v3, v4); }, true, {32, 0}},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        board1.clearFaults();
+        c->stopFlag = false;
+        c->flagGestioneFrenoElettrico = false;
+        c->fermaMotori("1");
+        if (k.freno)
+            frenoElettrico();
+        ASSERT_TRUE(c->partenzaMotoreSinistroAvanti("1"));
+        inviati();
+        board1.setFault(k.lettera, k.guasto);
+        const qint64 t0 = clk.nowMs();
+        clk.scheduleIn(k.dopoMs, [&] { c->fermaMotori("1"); });
+        EXPECT_FALSE(k.domanda());
+        EXPECT_EQ(inviati(), k.fermata);
+        ASSERT_FALSE(m_tempi.isEmpty());
+        EXPECT_LE(m_tempi.first() - (t0 + k.dopoMs), 10);
+        EXPECT_EQ(board1.uscite() & 0x0F, 0);
+        EXPECT_EQ(c->statoCorrenteUscite, 0);
+        board1.clearFaults();
+        // The client takes requests again.
+        EXPECT_TRUE(c->leggiStatoInput("1"));
+        c->flagGestioneFrenoElettrico = false;
+    }
+}
+
 TEST_F(Motori, RollersFollowTheMotors)
 {
     quint8 stato = 0;

@@ -15,6 +15,7 @@
 
 #include "casinumerobit.h"
 #include "fotocamerafixture.h"
+#include "../instruments/uscitesulfilo.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
@@ -618,6 +619,82 @@ TEST_F(ProvaSerbia, EscInEveryPhaseStopsTheMotorsAndWritesNothing)
         escNellaFase(fase, [this] { nuovaSerbia(); });
         EXPECT_TRUE(fileRisultato().isEmpty()) << qPrintable(fileRisultato().join(' '));
         veicolo.reset();
+    }
+}
+
+// Esc during a whole test's lock run, timed into a read of the bench whose reply is late,
+// lost, or already being asked for again, or into the wait that follows the read's last
+// send: the motors' stop is on the wire within a second of the key, before the read is
+// sent again, and no motor starts after it.
+TEST_F(ProvaSerbia, EscInTheLockRunStopsTheMotorsAtOnceWhateverReadIsPending)
+{
+    struct Caso {
+        const char* nome;
+        BoardFault guasto;   // of the board's replies to the read, from the lock run on
+        int invio;           // Esc comes after this send of one read (1 the first)
+        qint64 dopoMs;       // this long after it (or after its wait, with -1)
+    };
+    const Caso casi[] = {
+        {"reply late", BoardFault::delay(1200), 1, 100},
+        {"reply lost", BoardFault::silence(), 1, 100},
+        {"retries in progress", BoardFault::silence(), 2, 100},
+        {"the read's last wait", BoardFault::silence(), 3, -1},
+    };
+    const QString bloccaggio = QStringLiteral("FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        nuovaSerbia();
+        board1.clearFaults();
+        qint64 esc = -1;
+        int primaX = -1;
+        // Looks at the wire every millisecond from the lock run's call on: once the read has
+        // gone out the case's number of times, Esc is timed from that send.
+        std::function<void()> guarda = [&] {
+            const QList<benchsim::ReceivedRequest>& r = line.requests();
+            int inviiX = 0;
+            qint64 ultimoX = -1;
+            for (qsizetype i = primaX; i < r.size(); ++i)
+                if (r[i].letter == 'X') {
+                    ++inviiX;
+                    ultimoX = r[i].atMs;
+                }
+            if (inviiX < c.invio) {
+                clk.scheduleIn(1, guarda);
+                return;
+            }
+            const qint64 dopo = c.dopoMs >= 0 ? c.dopoMs : scheda->TIMEOUT + 100;
+            clk.schedule(ultimoX + dopo, [&] {
+                esc = clk.nowMs();
+                operatore.premi(27);
+            });
+        };
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != bloccaggio || primaX >= 0)
+                return;
+            primaX = static_cast<int>(line.requests().size());
+            board1.setFault('X', c.guasto);
+            clk.scheduleIn(1, guarda);
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        board1.clearFaults();
+        ASSERT_GE(esc, 0);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        const std::optional<qint64> stop = fermataSulFilo(line, esc);
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_LT(*stop - esc, 1000);
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            if (r.atMs >= esc && r.letter == 'X') {
+                EXPECT_GE(r.atMs, *stop) << "the read went out again before the stop";
+                break;
+            }
+        EXPECT_FALSE(avvioSulFilo(line, esc));
+        EXPECT_EQ(ultimaUscita() & kBitMotori, 0);
+        veicolo.reset();
+        line.clearRequests();
     }
 }
 
