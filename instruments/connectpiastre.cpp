@@ -290,9 +290,9 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
-    // The wait for the vehicle has no time limit (it arrives when the driver is ready), and
-    // every wait of the program is bounded: a line on which no watched plate answers a whole
-    // round ends it (lineaMuta), or the test would wait for ever on a dead line.
+    // The wait for the vehicle has no time limit (it arrives when the driver is ready). Mends
+    // a peer left unchecked: a line on which no watched plate answers a whole round ends it
+    // (lineaMuta), or the test would wait for ever on a dead line.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {

@@ -66,7 +66,7 @@ bool TconnectScheda::presenzaMotoDXRulli(const QString& indirizzo)
 bool TconnectScheda::presenzaAutocarroRulli(const QString& indirizzo1, const QString& indirizzo2)
 {
     // One board per side. Presence gates the motors: a board that does not answer says
-    // nothing about the vehicle, so it counts as absent. Mends an unsafe reading: a silent
+    // nothing about the vehicle, so it counts as absent. Mends a plainly wrong result: a silent
     // second board used to leave the result True, and the rollers could start under a
     // truck that only stood on one side.
     if (!leggiStatoInput(indirizzo1) || (statoInput & kPresenzaDX) == 0)

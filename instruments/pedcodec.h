@@ -47,8 +47,8 @@ constexpr int kTextValueFrom = 4;
 constexpr int kTextValueLength = 4;
 
 // A frame that stays open longer than this is line noise: it is dropped, and the
-// assembler waits for the next start. Real frames are a few bytes long. Mends an
-// unbounded buffer: a start followed by noise without an end byte grew the frame without
+// assembler waits for the next start. Real frames are a few bytes long. Mends input
+// handled unsafely: a start followed by noise without an end byte grew the frame without
 // limit.
 constexpr int kMaxOpenFrame = 1024;
 

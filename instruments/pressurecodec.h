@@ -29,8 +29,8 @@ constexpr char kEnd = '@';
 constexpr QByteArrayView kFirstLineId = "92";
 
 // A frame that stays open longer than this is line noise: it is dropped, and the
-// assembler waits for the next start. Mends an unbounded buffer: a "#" followed by noise
-// without an "@" grew the frame without limit.
+// assembler waits for the next start. Mends input handled unsafely: a "#" followed by
+// noise without an "@" grew the frame without limit.
 constexpr int kMaxOpenFrame = 1024;
 
 struct Reading {

@@ -160,7 +160,7 @@ public:
         }
         if (INIZIO) {
             risposta.append(char(c));
-            // Mends an unbounded buffer: a start pair followed by noise that never closes
+            // Mends input handled unsafely: a start pair followed by noise that never closes
             // (a board streaming X records sends no new request that would reset it) grew
             // the frame without limit. Past the longest real reply the frame is dropped.
             if (risposta.size() > kMaxPacketBytes) {

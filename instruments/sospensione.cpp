@@ -48,7 +48,8 @@ bool TconnectScheda::partenzaPannello(const QString& indirizzo, int selezione)
         return false;
     Attendi(kAttesaPannelloMs);
     // A stop meanwhile (Esc, a closing form) cleared the selection: the panel stays still.
-    // Mends a panel started after its stop: the run bit would go out after the stop.
+    // Mends a plainly wrong result: the run bit would go out after the stop, and the panel
+    // would shake with the test stopped.
     if ((statoCorrenteUscite & selezione) == 0)
         return false;
     statoCorrenteUscite |= kPannelloInMoto;
