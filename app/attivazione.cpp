@@ -219,6 +219,11 @@ void TFORMINIZIALE::FormActivate()
     // Before the start-up there is no program folder, and nothing to refresh.
     if (EXE_DIR.isEmpty())
         return;
+    // Once an update check has started the updater the program is closing: nothing of the
+    // activation runs. (The LIVEUPDATE command's check closes the main form, and the
+    // activation that follows every command would otherwise check again.)
+    if (NUOVOAGGIORNAMENTO)
+        return;
     // A menu command asked for meanwhile acts once the activation is over (comando).
     ++m_attivazioniInCorso;
     const auto fine = qScopeGuard([this] {

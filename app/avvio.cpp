@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/datiriferimento.h"
 #include "store/dm.h"
+#include "store/parameterstore.h"
 #include "common/helpers.h"
 #include "store/multilanguage.h"
 #include "instruments/connectped.h"
@@ -124,8 +125,18 @@ bool TFORMINIZIALE::FormShow()
     // These two models run their boards at one address and 57600 baud.
     const QString modello = conf.fieldByName("TIPOPFR").asString();
     if (modello == "K2358" || modello == "K3358") {
-        for (const char* e : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
-            writeEntryValue("Indirizzi", e, "2");
+        // An address the store refuses to write is logged and shown, as a configuration file
+        // that cannot be imported: the start-up goes on with the addresses stored before,
+        // since stopping it here would leave the program open without its model, channel
+        // map and language.
+        try {
+            for (const char* e : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
+                writeEntryValue("Indirizzi", e, "2");
+        } catch (const ErroreParametri& e) {
+            const QString errore = QString::fromLocal8Bit(e.what());
+            ScriviLog(EXE_DIR, "TARVISK.LOG", errore);
+            platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+        }
         if (conf.fieldByName("BAUDRATE").asInteger() != 57600) {
             conf.edit();
             conf.fieldByName("BAUDRATE").setAsInteger(57600);
@@ -133,17 +144,29 @@ bool TFORMINIZIALE::FormShow()
         }
     }
 
-    // Board addresses.
-    INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");
-    INDIRIZZOBANCO2 = readEntryValue("Indirizzi", "Indirizzobanco2", "1");
-    INDIRIZZOVUVIVED = readEntryValue("Indirizzi", "Indirizzovuvived", "2");
-    INDIRIZZOPIASTRESX = readEntryValue("Indirizzi", "IndirizzopiastreSX", "2");
-    INDIRIZZOPIASTRECX = readEntryValue("Indirizzi", "IndirizzopiastreCX", "4");
-    INDIRIZZOPIASTREDX = readEntryValue("Indirizzi", "IndirizzopiastreDX", "8");
-    INDIRIZZOMOTORI = readEntryValue("Indirizzi", "Indirizzomotori", "4");
-    LATOLETTURA = readEntryValue("Indirizzi", "Latolettura", "SX");
-    if (!m_erroreParametri.isEmpty())
-        platform::messageBox("Errore parametri: " + m_erroreParametri, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+    // Board addresses. A store that cannot be read is shown, and the start-up goes on with
+    // the default addresses: stopping it here would leave the program open without its
+    // model, channel map and language.
+    QString erroreIndirizzi;
+    const auto indirizzo = [&](const char* entry, const char* predefinito) -> QString {
+        try {
+            return readEntryValue("Indirizzi", entry, predefinito);
+        } catch (const ErroreParametri& e) {
+            if (erroreIndirizzi.isEmpty())
+                erroreIndirizzi = QString::fromLocal8Bit(e.what());
+            return predefinito;
+        }
+    };
+    INDIRIZZOBANCO1 = indirizzo("Indirizzobanco1", "2");
+    INDIRIZZOBANCO2 = indirizzo("Indirizzobanco2", "1");
+    INDIRIZZOVUVIVED = indirizzo("Indirizzovuvived", "2");
+    INDIRIZZOPIASTRESX = indirizzo("IndirizzopiastreSX", "2");
+    INDIRIZZOPIASTRECX = indirizzo("IndirizzopiastreCX", "4");
+    INDIRIZZOPIASTREDX = indirizzo("IndirizzopiastreDX", "8");
+    INDIRIZZOMOTORI = indirizzo("Indirizzomotori", "4");
+    LATOLETTURA = indirizzo("Latolettura", "SX");
+    if (!erroreIndirizzi.isEmpty())
+        platform::messageBox(erroreIndirizzi, {}, QMessageBox::Ok, QMessageBox::Critical, this);
 
     // Menu titles.
     Visualizza_Titolo_menu();

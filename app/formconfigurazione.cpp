@@ -875,23 +875,30 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
         return;
     const Scritture scritture(*this);
     OKBTN->setEnabled(false);
-    if (tipoScheda == 0 && !m.contains("3340")) {
+    // A write the parameter store refuses ends the model change: its message alone goes to
+    // the program log, and the confirmation stays off.
+    try {
+        if (tipoScheda == 0 && !m.contains("3340")) {
+            m_impianto->caricaValoriDefault(m);
+            caricaIndirizzi(true);
+            return;
+        }
+        m_impianto->setVerFirmware(QString());
+        const Trovato trovato = eseguiTestConnessione(m);
+        NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
         m_impianto->caricaValoriDefault(m);
+        // Mends a fault: the model's defaults, loaded after the test, would put the model's
+        // own board addresses back over those a search of the test found the boards at, while
+        // the version the test stored is the found boards': the addresses found are stored
+        // again, so that the boxes show them and a confirmation keeps address and version
+        // together.
+        for (const ParameterStore::Entry& v : trovato.voci)
+            m_impianto->writeEntryValue(v.section, v.entry, v.value);
         caricaIndirizzi(true);
-        return;
+        OKBTN->setEnabled(!m_impianto->verFirmware().isEmpty());
+    } catch (...) {
+        logEccezione(platform::Applicazione::testoEccezione(std::current_exception()));
     }
-    m_impianto->setVerFirmware(QString());
-    const Trovato trovato = eseguiTestConnessione(m);
-    NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
-    m_impianto->caricaValoriDefault(m);
-    // Mends a fault: the model's defaults, loaded after the test, would put the model's own
-    // board addresses back over those a search of the test found the boards at, while the
-    // version the test stored is the found boards': the addresses found are stored again,
-    // so that the boxes show them and a confirmation keeps address and version together.
-    for (const ParameterStore::Entry& v : trovato.voci)
-        m_impianto->writeEntryValue(v.section, v.entry, v.value);
-    caricaIndirizzi(true);
-    OKBTN->setEnabled(!m_impianto->verFirmware().isEmpty());
 }
 
 void TFORMCONFIGURAZIONE::MODELLOExit()

@@ -326,24 +326,21 @@ QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& ent
         m_erroreParametri.clear();
         return *v;
     }
-    // The store cannot be read: the default stands in, and the failure is logged once
-    // (not once per entry) for the caller to show. The store's error does not travel up as
-    // an exception: one escaping into Qt's event loop would end the program.
+    // The store cannot be read: the failure reaches the caller, never a default taken for
+    // the stored value. It is logged once (not once per entry) until a read succeeds again.
     if (errore != m_erroreParametri) {
         m_erroreParametri = errore;
         ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG", "Errore parametri: " + errore);
     }
-    return valoreDefault;
+    throw ErroreParametri("Errore parametri: " + errore);
 }
 
 QString TFORMINIZIALE::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
 {
-    // A store that cannot be written is logged in the program log rather than thrown to
-    // the caller: an exception escaping into Qt's event loop would end the program.
+    // A write the store refuses reaches the caller, never reported as done.
     QString error;
     if (!store().writeEntryValue(sezione, entry, valore, &error))
-        ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG",
-                  "Errore parametri: " + error);
+        throw ErroreParametri("Errore parametri: " + error);
     return {};
 }
 

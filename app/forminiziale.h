@@ -148,9 +148,9 @@ public:
     void USCITAClick();
 
     // ---- parameter store and calibration table ----
-    // The stored value, or the default when there is none. When the store cannot be read the
-    // default is returned too, the failure is logged once and erroreParametri() says it until
-    // a read succeeds again.
+    // The stored value, or the default when there is none. A store that cannot be read, or
+    // written, throws ErroreParametri to the caller; a read failure is logged once and
+    // erroreParametri() says it until a read succeeds again.
     QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault);
     QString erroreParametri() const { return m_erroreParametri; }
     QString writeEntryValue(const QString& sezione, const QString& entry, const QString& valore);

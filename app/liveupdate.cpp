@@ -90,7 +90,9 @@ QString TFORMINIZIALE::CREA_FILEINFORMAZIONE()
 
 void TFORMINIZIALE::VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW)
 {
-    if (VERIFICAAGGIORNAMENTO)
+    // A check that runs, or one that has started the updater (the program is closing, and
+    // the updater starts once), returns at once.
+    if (VERIFICAAGGIORNAMENTO || NUOVOAGGIORNAMENTO)
         return;
     VERIFICAAGGIORNAMENTO = true;
     if (FORMATTESA)

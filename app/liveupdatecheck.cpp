@@ -21,6 +21,14 @@ void log(const QString& cartella, const QString& testo)
     ScriviLog(cartella + "/LOGS", kLog, testo);
 }
 
+// An error ends the check and goes to its caller: the activation logs it and goes on, the
+// LIVEUPDATE command's error report shows it.
+[[noreturn]] void erroreVerifica(const QString& cartella, const QString& testo)
+{
+    log(cartella, "Errore: " + testo);
+    throw ErroreAggiornamento(testo);
+}
+
 } // namespace
 
 bool getFtpServer(const ImpostazioniServizio& imp, QString& SERVERPATH)
@@ -66,16 +74,15 @@ bool avviaUpdater(const ImpostazioniServizio& imp, const QString& EXE_DIR, const
     return true;
 }
 
+ErroreAggiornamento::ErroreAggiornamento(const QString& messaggio)
+    : std::runtime_error(messaggio.toLocal8Bit().toStdString())
+{
+}
+
 EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODULOUPDATE& modulo,
                                      const std::function<QString(const QString&)>& traduci)
 {
     const ImpostazioniServizio& imp = modulo.impostazioni;
-    const auto errore = [&](const QString& testo, bool mostra) {
-        log(dati.EXE_DIR, "Errore: " + testo);
-        if (mostra)
-            platform::messageBox(testo, QStringLiteral("Errore"), QMessageBox::Ok, QMessageBox::Critical);
-        return EsitoVerifica::Errore;
-    };
 
     // The download server; a silent service ends the check without a word.
     QString SERVERPATH = imp.download;
@@ -130,9 +137,9 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
         if (!modulo.ultimoErrore().isEmpty())
             log(dati.EXE_DIR, "LIVEUPDATE: " + modulo.ultimoErrore());
         // A library endpoint that does not answer, or an offered version that is not a
-        // number, ends the check with the error shown, also in the automatic check.
+        // number, ends the check with its error.
         if (modulo.erroreGrave())
-            return errore(modulo.ultimoErrore(), true);
+            erroreVerifica(dati.EXE_DIR, modulo.ultimoErrore());
     }
     modulo.setNomeModulo(QString::fromLatin1(kTipoProg));
     modulo.Updateurl = SERVERPATH;
@@ -141,25 +148,25 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
     platform::IniFile ini(dati.EXE_DIR + "/LiveUpdate.ini");
     ini.writeString(QStringLiteral("Generale"), QStringLiteral("ServerDownload"), SERVERPATH + "/AGGIORNAMENTO");
     if (!ini.save())
-        return errore(QStringLiteral("Impossibile scrivere LiveUpdate.ini"), true);
+        erroreVerifica(dati.EXE_DIR, QStringLiteral("Impossibile scrivere LiveUpdate.ini"));
 
     const std::optional<bool> superiore =
         VERSIONE_SUPERIORE(DIVIDI_VERSIONE(dati.VERSIONESOFTWARE), DIVIDI_VERSIONE(offerta));
     if (!superiore)
-        return errore("'" + offerta + "' non \u00e8 una versione valida", true);
+        erroreVerifica(dati.EXE_DIR, "'" + offerta + "' non \u00e8 una versione valida");
     if (!*superiore)
         return EsitoVerifica::GiaAggiornato;
 
     const QString marker = dati.EXE_DIR + "/" + QString::fromLatin1(kFileNuovaVersione);
     if (!platform::writeFileAtomic(marker, offerta.toLatin1() + "\r\n"))
-        return errore(QStringLiteral("Impossibile scrivere ") + QString::fromLatin1(kFileNuovaVersione), true);
-    // An updater that cannot be started is shown and the program stays open without the
-    // marker: closing anyway would leave the centre with no program running, no update,
-    // and a report of a failed update at the next start.
+        erroreVerifica(dati.EXE_DIR, QStringLiteral("Impossibile scrivere ") + QString::fromLatin1(kFileNuovaVersione));
+    // An updater that cannot be started is an error of the check, and the program stays
+    // open without the marker: closing anyway would leave the centre with no program
+    // running, no update, and a report of a failed update at the next start.
     QString perche;
     if (!avviaUpdater(imp, dati.EXE_DIR, dati.VERSIONE, &perche)) {
         QFile::remove(marker);
-        return errore(perche, true);
+        erroreVerifica(dati.EXE_DIR, perche);
     }
     log(dati.EXE_DIR, "Aggiornamento alla versione " + offerta + " avviato.");
     return EsitoVerifica::UpdaterAvviato;

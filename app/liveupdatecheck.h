@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 inline constexpr const char* kTipoProg = "TARVISKEST";
 inline constexpr const char* kFileNuovaVersione = "NEWVERSIONESOFTWARE.CFG";
@@ -35,14 +36,23 @@ enum class EsitoVerifica {
     DatiMancanti,         // an update is offered but company or tester data are missing
     GiaAggiornato,        // the offered version is not above the running one
     UpdaterAvviato,       // the updater runs: the program must close
-    Errore,               // the check ended with an error (shown)
+};
+
+// An error that ends the check (the updater's refresh failed, an offered version that is
+// not a number, the updater's files not written or the updater not started): thrown to the
+// check's caller, whose handler logs it (the activation) or shows it (the LIVEUPDATE
+// command, through the application's error report).
+class ErroreAggiornamento : public std::runtime_error {
+public:
+    explicit ErroreAggiornamento(const QString& messaggio);
 };
 
 // The download server from the service; false (SERVERPATH unchanged) when the service
 // does not answer or answers with a code other than "00".
 bool getFtpServer(const ImpostazioniServizio& imp, QString& SERVERPATH);
 
-// The check. Messages go through platform::messageBox, texts through `traduci`.
+// The check. Messages go through platform::messageBox, texts through `traduci`; an error
+// that ends it is thrown as ErroreAggiornamento.
 EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODULOUPDATE& modulo,
                                      const std::function<QString(const QString&)>& traduci);
 

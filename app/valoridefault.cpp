@@ -1,11 +1,10 @@
 // The main form's factory-parameter command: the form lends its program state, the
-// configuration row and its parameter store to the plain routine, and logs a failure.
+// configuration row and its parameter store to the plain routine; a failure reaches the
+// caller.
 #include "app/forminiziale.h"
-#include "common/helpers.h"
 #include "stato/valoridefault.h"
 #include "store/dm.h"
-
-#include <QDir>
+#include "store/parameterstore.h"
 
 bool TFORMINIZIALE::modelloQRV(const QString& numeroSerie)
 {
@@ -16,8 +15,7 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
 {
     const EsitoParametri esito = ::carica_valori_default(*this, DM ? &DM->CONFIGURAZIONE : nullptr, store(),
                                                          modellodefault, resetTuttiValori);
-    // A store that cannot be written is logged rather than thrown to the caller: an
-    // exception escaping into Qt's event loop would end the program.
+    // A write the store refuses reaches the caller, never reported as done.
     if (!esito)
-        ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG", esito.errore);
+        throw ErroreParametri(esito.errore);
 }

@@ -77,11 +77,10 @@ void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
 
 void ImpiantoProgramma::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
 {
+    // A write the store refuses reaches the caller, never reported as done.
     QString errore;
-    if (!m_store.writeEntryValue(sezione, entry, valore, &errore)) {
-        logErrore("Errore parametri: " + errore);
-        return;
-    }
+    if (!m_store.writeEntryValue(sezione, entry, valore, &errore))
+        throw ErroreParametri("Errore parametri: " + errore);
     if (voceScritta)
         voceScritta(sezione, entry, valore);
 }
@@ -90,7 +89,7 @@ void ImpiantoProgramma::caricaValoriDefault(const QString& modello)
 {
     const EsitoParametri esito = carica_valori_default(m_programma, &m_conf, m_store, modello, true);
     if (!esito)
-        logErrore(esito.errore);
+        throw ErroreParametri(esito.errore);
 }
 
 void ImpiantoProgramma::logErrore(const QString& testo) const

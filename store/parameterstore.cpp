@@ -174,6 +174,10 @@ struct ParameterStore::Keys {
     }
 };
 
+ErroreParametri::ErroreParametri(const QString& messaggio) : std::runtime_error(messaggio.toLocal8Bit().toStdString())
+{
+}
+
 ParameterStore::ParameterStore(const QString& connectionName, std::optional<QString> password)
     : m_connection(connectionName), m_password(std::move(password))
 {

@@ -26,9 +26,17 @@
 #include <QVariant>
 
 #include <optional>
+#include <stdexcept>
 
 class TDM;
 class TDBTable;
+
+// A write the store refused, thrown to the caller of the write: its message says why
+// ("Errore parametri: " followed by the store's error).
+class ErroreParametri : public std::runtime_error {
+public:
+    explicit ErroreParametri(const QString& messaggio);
+};
 
 class ParameterStore {
 public:

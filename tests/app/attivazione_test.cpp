@@ -14,7 +14,9 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
+#include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -494,6 +496,145 @@ TEST(Attivazione, ACommandAskedDuringTheUpdateCheckActsOnceTheActivationIsOver)
         EXPECT_EQ(aperture, 1);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+namespace {
+
+// The update service of a centre whose data are complete, offering version 9 (`versione`),
+// and the updater in the program folder.
+void servizioConAggiornamento(FakeUpdateService& servizio, FormConDb& f, const QString& versione = "9")
+{
+    ASSERT_TRUE(servizio.isListening());
+    servizio.rispondi("GetFtpServer", FakeUpdateService::documento("00", servizio.baseUrl() + "/DOWNLOAD/"));
+    servizio.rispondi("GetVersioneModulo", FakeUpdateService::documento("01"));
+    FakeUpdateService::File offerta;
+    offerta.nome = "TARVISK.UPD";
+    offerta.dimensione = 10;
+    offerta.versione = versione;
+    servizio.rispondi("GetUpdate2", FakeUpdateService::documento("00", {}, {offerta}));
+    platform::setSetting("Aggiornamento/Servizio", servizio.baseUrl());
+    platform::setSetting("Aggiornamento/Download", servizio.baseUrl() + "/DOWNLOAD/");
+    platform::setSetting("Aggiornamento/TimeoutMs", 2000);
+    platform::setSetting("Aggiornamento/CA", QString());
+    platform::setSetting("Aggiornamento/HostConsentiti", QString());
+    f.datiCompleti();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVISK_BINARY_DIR "/tools/fakeupdater/fakeupdater"),
+                            f.home + "/LiveUpdate.exe"));
+}
+
+// The last update check at `quando`, in the program INI file.
+void ultimaVerifica(const QString& home, const QDateTime& quando)
+{
+    platform::IniFile ini(home + "/Tarvisk.ini");
+    ini.writeString("Impostazione", "DataLavoro", dataLavoroInTesto(quando));
+    ASSERT_TRUE(ini.save());
+}
+
+QStringList righe(const QString& file)
+{
+    QStringList out;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(file)).split('\n'))
+        if (!r.trimmed().isEmpty())
+            out << r.section("; ", 1).trimmed();
+    return out;
+}
+
+} // namespace
+
+// An error that ends the update check: the activation's check, without its dialog, shows
+// nothing; the program log gets "Errore durante l'aggiornamento:" with the error's message
+// and the activation goes on. The LIVEUPDATE command shows it through the application's
+// error report.
+TEST(Attivazione, AnUpdateCheckErrorIsLoggedByTheActivationAndShownByLiveUpdate)
+{
+    struct Caso {
+        const char* nome;
+        const char* versione;   // offered
+        bool guastoLibreria;    // the library endpoint answers HTTP 500
+        const char* segno;      // in the error's message
+    } casi[] = {
+        {"library endpoint HTTP 500", "9", true, "GetVersioneModulo"},
+        {"offered version not a number", "x.1", false, "x.1"},
+    };
+    for (const Caso& c : casi)
+        for (const bool comando : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.nome << (comando ? ", LIVEUPDATE" : ", activation"));
+            FakeUpdateService servizio;
+            FormConDb f;
+            ASSERT_NO_FATAL_FAILURE(servizioConAggiornamento(servizio, f, c.versione));
+            if (c.guastoLibreria)
+                servizio.guasto("GetVersioneModulo", FakeUpdateService::Guasto::Errore500);
+            // With the command, the automatic check is not due: only the command's check runs.
+            if (comando) {
+                ASSERT_NO_FATAL_FAILURE(ultimaVerifica(f.home, QDateTime::currentDateTime()));
+            }
+            // The program started: its first activation follows the start-up.
+            f.form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return righe(f.home + "/TARVISK.LOG").contains("RICERCA PARAMETRO."); }));
+            if (comando) {
+                QTest::keyClick(&f.form, Qt::Key_F3);   // SERVICE
+                f.dialogs.clear();
+                QTest::mouseClick(f.form.LbButton1, Qt::LeftButton);
+            }
+            const QStringList log = righe(f.home + "/TARVISK.LOG");
+            const QStringList erroriLog = log.filter("Errore durante l'aggiornamento:");
+            if (comando) {
+                ASSERT_EQ(f.dialogs.calls().size(), 1) << f.dialogs.texts().join("|").toStdString();
+                EXPECT_TRUE(f.dialogs.calls()[0].text.contains(c.segno)) << f.dialogs.texts().join("|").toStdString();
+                EXPECT_EQ(f.dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+                EXPECT_EQ(f.dialogs.calls()[0].icon, QMessageBox::Critical);
+                EXPECT_TRUE(erroriLog.isEmpty());
+            } else {
+                EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+                ASSERT_EQ(erroriLog.size(), 1) << log.join("|").toStdString();
+                EXPECT_TRUE(erroriLog[0].startsWith("Errore durante l'aggiornamento:"));
+                EXPECT_TRUE(erroriLog[0].contains(c.segno)) << erroriLog[0].toStdString();
+                // The activation went on past the check.
+                EXPECT_GT(log.lastIndexOf("RICERCA PARAMETRO."), log.indexOf(erroriLog[0]));
+                EXPECT_FALSE(dataLavoro(f.home).isEmpty());
+            }
+            EXPECT_FALSE(f.form.NUOVOAGGIORNAMENTO);
+            EXPECT_FALSE(f.form.VERIFICAAGGIORNAMENTO);
+            EXPECT_FALSE(QFile::exists(f.home + "/NEWVERSIONESOFTWARE.CFG"));
+        }
+}
+
+// One press of LIVEUPDATE two hours or more after the last automatic check: the updater
+// starts once, the main form closes, and nothing of the activation runs after it (its own
+// check would start the updater a second time).
+TEST(Attivazione, LiveUpdateStartsTheUpdaterOnceAndNoActivationFollows)
+{
+    FakeUpdateService servizio;
+    FormConDb f;
+    ASSERT_NO_FATAL_FAILURE(servizioConAggiornamento(servizio, f));
+    // The first activation after the start-up finds the check done a moment ago.
+    ASSERT_NO_FATAL_FAILURE(ultimaVerifica(f.home, QDateTime::currentDateTime()));
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return righe(f.home + "/TARVISK.LOG").contains("RICERCA PARAMETRO."); }));
+    ASSERT_TRUE(servizio.richieste("GetUpdate2").isEmpty());
+    // Three hours later.
+    const QString ultima = dataLavoroInTesto(QDateTime::currentDateTime().addSecs(-3 * 3600));
+    ASSERT_NO_FATAL_FAILURE(ultimaVerifica(f.home, QDateTime::currentDateTime().addSecs(-3 * 3600)));
+    QTest::keyClick(&f.form, Qt::Key_F3);   // SERVICE
+    const qsizetype attivazioni = righe(f.home + "/TARVISK.LOG").count("FORMACTIVE.");
+    QTest::mouseClick(f.form.LbButton1, Qt::LeftButton);
+
+    EXPECT_TRUE(f.form.NUOVOAGGIORNAMENTO);
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(servizio.richieste("GetUpdate2").size(), 1);
+    EXPECT_EQ(righe(f.home + "/LOGS/LIVEUPDATE.LOG").filter(" avviato.").size(), 1);
+    EXPECT_EQ(righe(f.home + "/TARVISK.LOG").count("FORMACTIVE."), attivazioni);
+    EXPECT_EQ(dataLavoro(f.home), ultima);
+    EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+    // The updater ran, with the program's major version.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(f.home + "/updater-call.txt"); }, 10000));
+    EXPECT_TRUE(testutil::readFile(f.home + "/updater-call.txt").contains("TARVISKEST"));
+    // Activated again as the program ends (the window system's activation): still nothing.
+    f.form.FormActivate();
+    EXPECT_EQ(servizio.richieste("GetUpdate2").size(), 1);
+    EXPECT_EQ(righe(f.home + "/TARVISK.LOG").count("FORMACTIVE."), attivazioni);
 }
 
 // USCITA ends the program with the plate library's engine released, when a plate test left

@@ -1,6 +1,7 @@
 // The start-up of the main form on a fresh or configured program folder.
 #include "store/database.h"
 #include "store/dm.h"
+#include "store/parameterstore.h"
 #include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QTimer>
 #include "programmadb.h"
@@ -224,6 +226,54 @@ TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
     EXPECT_EQ(form->BAUDRATE, 57600u);
     EXPECT_EQ(form->TIPOSCHEDA, 5);
     EXPECT_EQ(form->TIPOPFR, 1);
+}
+
+// The board addresses at the start-up, over a parameter store that fails: a K2358 whose
+// store refuses to write its forced addresses, and a store whose rows do not decrypt. The
+// start-up takes no address as written or read: it shows the store's error, logged, and
+// goes on with the addresses stored before (none here: the defaults).
+TEST_F(Avvio, AddressesTheStoreFailsOnAreReportedAndTheStartUpGoesOn)
+{
+    const QString rifiuta =
+        "CREATE TRIGGER rifiuta%1 BEFORE %1 ON Parametri BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END";
+    struct Caso {
+        const char* nome;
+        const char* modello;
+        QStringList sql;
+        const char* segno;    // in the error shown
+        bool latoLetto;       // the stored reading side is read
+    } casi[] = {
+        {"write refused", "K2358", {rifiuta.arg("INSERT"), rifiuta.arg("UPDATE")}, "scrittura rifiutata", true},
+        {"read fails", "K2340 GW", {"UPDATE Parametri SET VALUE = X'00112233445566778899AABBCCDDEEFF0011223344'"}, "",
+         false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString home = testutil::freshDir(QString("indirizzi%1").arg(QLatin1String(c.nome).left(4)));
+        prepare(home, {{"TIPOPFR", c.modello}, {"BAUDRATE", 115200}});
+        {
+            TDM d;
+            d.setDatabaseFolder(home + "/DATABASX");
+            ASSERT_TRUE(d.CONFIGURAZIONE.open());
+            ParameterStore store(d);
+            ASSERT_TRUE(store.writeEntryValue("Indirizzi", "Latolettura", "DX"));
+            QSqlQuery q(d.database());
+            for (const QString& istruzione : c.sql)
+                ASSERT_TRUE(q.exec(istruzione)) << istruzione.toStdString();
+        }
+        dialogs.clear();
+        start();
+        ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs.calls()[0].text.startsWith("Errore parametri: ")) << dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(dialogs.calls()[0].text.contains(QLatin1String(c.segno)));
+        EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).contains("Errore parametri: "));
+        EXPECT_EQ(form->INDIRIZZOBANCO2, "1");
+        EXPECT_EQ(form->INDIRIZZOMOTORI, "4");
+        EXPECT_EQ(form->LATOLETTURA, c.latoLetto ? "DX" : "SX");
+        form.reset();
+        dm.reset();
+    }
 }
 
 // Pending events run while the main form translates itself during the start-up (as in every

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "rollertest/formprovarullibase.h"
+#include "service/formtaratura.h"
 #include "store/dm.h"
 #include "bancodimostrativo.h"
 #include "fakeupdateservice.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -285,6 +287,48 @@ TEST(EccezioniForm, AnExceptionInTheCompanyDataFormOfAnOfficialTestIsReported)
     EXPECT_EQ(righe.count("FORMACTIVE.") - attivazioniPrima, 1);
     QTest::keyClick(&f.form, Qt::Key_F3);
     EXPECT_FALSE(f.form.Panel2->isHidden());
+}
+
+// The calibration of a roller channel resets the model's cell values in the parameter store,
+// which refuses the write: the calibration does not go on as if they were written. The
+// error leaves the calibration form, which closes, and VERIFICA METROLOGICA logs the store's
+// message; the menu is back.
+TEST(EccezioniForm, ACellResetTheStoreRefusesEndsTheCalibrationAndIsLogged)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.config({{"TIPOPFR", "K2340 GW"}});
+    f.form.TIPOIMPIANTO = "AUTO";
+    f.form.TIPOPFR = 1;
+    TconnectScheda scheda;
+    if (!f.form.cypress)
+        f.form.cypress = &scheda;
+    const CartellaCorrente corrente(f.home);
+    f.form.FormActivate();
+    QSqlQuery q(f.dm.database());
+    for (const char* quando : {"INSERT", "UPDATE"})
+        ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiuta%1 BEFORE %1 ON Parametri "
+                                   "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                               .arg(QLatin1String(quando))));
+    QTest::keyClick(&f.form, Qt::Key_F3);   // SERVICE
+    f.dialogs.clear();
+    bool premuto = false;
+    quandoModale<TFORMTARATURAPIASTRE>([&](TFORMTARATURAPIASTRE* w) {
+        premuto = w->taraCanaleBtn->isEnabled();
+        f.dialogs.answer(QMessageBox::Yes);   // "Sei sicuro di proseguire?"
+        w->taraCanaleBtn->click();
+    });
+    QTest::keyClick(&f.form, Qt::Key_F3);   // VERIFICA METROLOGICA
+
+    EXPECT_TRUE(premuto);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QStringList righe = righeLog(f.home + "/TARVISK.LOG").filter("scrittura rifiutata");
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_TRUE(righe[0].startsWith("Errore parametri: ")) << righe[0].toStdString();
+    QTest::keyClick(&f.form, Qt::Key_Escape);
+    EXPECT_FALSE(f.form.Panel1->isHidden());
+    if (f.form.cypress == &scheda)
+        f.form.cypress = nullptr;
 }
 
 // The base roller test on the demonstration bench, opened by TEST FRENI through the vehicle

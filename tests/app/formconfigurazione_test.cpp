@@ -42,6 +42,9 @@
 #include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -1240,6 +1243,77 @@ TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
         mostrati << e->text();
     EXPECT_EQ(mostrati, (QStringList{"2", "2", "2", "2", "2", "4", "8"}));
     EXPECT_FALSE(c.OKBTN->isEnabled());
+}
+
+// A write the parameter store refuses reaches its caller, never taken as done. The model
+// change loads the defaults of a board-kind-0 model: the store's message alone goes to the
+// program log in the current folder and the confirmation stays off. SETUP, confirmed over a
+// plate model, stores its plate entries: the message goes to the log and nothing of the new
+// model is applied to the program.
+TEST_F(Configurazione, AWriteTheStoreRefusesReachesItsCaller)
+{
+    modello("K2340 GW", 0, 0, 1, "Rulli vecchi", "OM6");
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    QSqlQuery q(dm->database());
+    for (const char* quando : {"INSERT", "UPDATE"})
+        ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiuta%1 BEFORE %1 ON Parametri "
+                                   "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                               .arg(QLatin1String(quando))))
+            << q.lastError().text().toStdString();
+    const auto erroriLog = [this] {
+        QStringList out;
+        for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+            if (r.contains("scrittura rifiutata"))
+                out << r.section("; ", 1).trimmed();
+        return out;
+    };
+
+    {
+        SCOPED_TRACE("model change of a board-kind-0 model");
+        TFORMCONFIGURAZIONE& c = apriMostrato();
+        digita(c.MODELLO, "K2340 GW");
+        const QStringList righe = erroriLog();
+        ASSERT_EQ(righe.size(), 1);
+        EXPECT_TRUE(righe[0].startsWith("Errore parametri: ")) << righe[0].toStdString();
+        EXPECT_FALSE(c.OKBTN->isEnabled());
+        f.reset();
+    }
+    {
+        SCOPED_TRACE("model change with its connection test");
+        QFile::remove(home + "/TARVISK.LOG");
+        linee->scheda("COM1", 1, "U4#777@S12D34");
+        TFORMCONFIGURAZIONE& c = apriMostrato();
+        registraTest(c);
+        digita(c.MODELLO, "K2358 CD");
+        EXPECT_EQ(testEseguiti, QStringList{"K2358 CD"});
+        const QStringList righe = erroriLog();
+        ASSERT_FALSE(righe.isEmpty());
+        for (const QString& r : righe)
+            EXPECT_TRUE(r.startsWith("Errore parametri: ")) << r.toStdString();
+        // The model's factory values were not written: no confirmation of the model.
+        EXPECT_FALSE(c.OKBTN->isEnabled());
+        f.reset();
+    }
+    {
+        SCOPED_TRACE("SETUP confirmed");
+        QFile::remove(home + "/TARVISK.LOG");
+        form->TIPOPFR = 1;
+        quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
+            c->MODELLOExit();
+            c->MODELLO->setEditText("K2261 RM");
+            c->OKBTN->click();
+        });
+        form->SETUPClick();
+        const QStringList righe = erroriLog();
+        ASSERT_EQ(righe.size(), 1);
+        EXPECT_TRUE(righe[0].startsWith("Errore parametri: ")) << righe[0].toStdString();
+        EXPECT_EQ(voce("Vuvived6"), "assente");
+        // The plate bench's kind and plant were not applied.
+        EXPECT_EQ(form->TIPOPFR, 1);
+        EXPECT_NE(form->TIPOIMPIANTO, "AUTO");
+    }
 }
 
 // A new installation, its database as the structure upgrade leaves it: no baud rate

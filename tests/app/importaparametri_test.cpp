@@ -6,6 +6,7 @@
 #include "common/numeritesto.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
+#include "store/parameterstore.h"
 
 #include <QFile>
 #include <QLocale>
@@ -345,8 +346,9 @@ TEST_F(ImportaParametri, ARecoveredStoreStopsReportingAndANewFailureIsLoggedAgai
     QFile::remove(home + "/TARVISK.LOG");
     {
         dbtest::DatabaseLock lock(dm->databaseFile());
-        EXPECT_EQ(form->readEntryValue(R, "SensibilitaCellePeso", "2"), "2");
-        EXPECT_EQ(form->readEntryValue(R, "PortataCellePeso", "1000"), "1000");
+        // The failure reaches the caller: no default taken for the stored value.
+        EXPECT_THROW(form->readEntryValue(R, "SensibilitaCellePeso", "2"), ErroreParametri);
+        EXPECT_THROW(form->readEntryValue(R, "PortataCellePeso", "1000"), ErroreParametri);
         EXPECT_FALSE(form->erroreParametri().isEmpty());
         EXPECT_EQ(righe(), 1);
     }
@@ -354,7 +356,7 @@ TEST_F(ImportaParametri, ARecoveredStoreStopsReportingAndANewFailureIsLoggedAgai
     EXPECT_TRUE(form->erroreParametri().isEmpty());
     {
         dbtest::DatabaseLock lock(dm->databaseFile());
-        EXPECT_EQ(form->readEntryValue(R, "SensibilitaCellePeso", "2"), "2");
+        EXPECT_THROW(form->readEntryValue(R, "SensibilitaCellePeso", "2"), ErroreParametri);
         EXPECT_FALSE(form->erroreParametri().isEmpty());
         EXPECT_EQ(righe(), 2);
     }

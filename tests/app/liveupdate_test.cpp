@@ -146,6 +146,17 @@ protected:
         return VERIFICA_AGGIORNAMENTO(d, show, modulo, [](const QString& t) { return t; });
     }
 
+    // The message of the error that ends the check; empty when it ends without one.
+    QString errore(const DatiVerifica& d, bool show)
+    {
+        try {
+            verifica(d, show);
+        } catch (const ErroreAggiornamento& e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+        return {};
+    }
+
     // Waits (bounded) for the detached updater's record.
     QStringList chiamataUpdater()
     {
@@ -335,9 +346,9 @@ TEST_F(LiveUpdate, LaStessaVersioneONonNumericaNonAvviaNulla)
     offri("2.1", "", "7");
     EXPECT_EQ(verifica(dati("2.1.0.7"), true), EsitoVerifica::GiaAggiornato);
     offri("2.x", "", "7");
-    EXPECT_EQ(verifica(dati("2.1.0.6"), false), EsitoVerifica::Errore);
-    ASSERT_EQ(dialoghi.calls().size(), 1);   // the error is shown also without the dialog
-    EXPECT_TRUE(dialoghi.calls()[0].text.contains("2.x"));
+    // The error ends the check and goes to its caller, which logs or shows it.
+    EXPECT_TRUE(errore(dati("2.1.0.6"), false).contains("2.x"));
+    EXPECT_TRUE(dialoghi.calls().isEmpty());
     platform::clock().wait(300);
     EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
     EXPECT_FALSE(QFile::exists(exe + "/updater-call.txt"));
@@ -346,18 +357,17 @@ TEST_F(LiveUpdate, LaStessaVersioneONonNumericaNonAvviaNulla)
 TEST_F(LiveUpdate, UpdaterMancanteLasciaIlProgrammaApertoSenzaMarcatore)
 {
     offri("9", "", "");
-    EXPECT_EQ(verifica(dati("2.1.0.6"), false), EsitoVerifica::Errore);
+    EXPECT_FALSE(errore(dati("2.1.0.6"), false).isEmpty());
     EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
-    ASSERT_EQ(dialoghi.calls().size(), 1);
 
     // An updater that is there but cannot be run: the same, and the error names it.
     const QString updater = exe + "/LiveUpdate.exe";
     ASSERT_TRUE(QFile::copy(fakeUpdater(), updater));
     ASSERT_TRUE(QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner));
-    EXPECT_EQ(verifica(dati("2.1.0.6"), false), EsitoVerifica::Errore);
+    const QString perche = errore(dati("2.1.0.6"), true);
+    EXPECT_TRUE(perche.contains("LiveUpdate.exe")) << perche.toStdString();
     EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
-    ASSERT_EQ(dialoghi.calls().size(), 2);
-    EXPECT_TRUE(dialoghi.calls()[1].text.contains("LiveUpdate.exe")) << dialoghi.calls()[1].text.toStdString();
+    EXPECT_TRUE(dialoghi.calls().isEmpty());
     EXPECT_FALSE(QFile::exists(exe + "/updater-call.txt"));
 }
 
@@ -411,8 +421,9 @@ TEST_F(LiveUpdate, UnErroreDiGetUpdate2SiMostraSempre)
 }
 
 // When the updater's own refresh cannot ask the library endpoint, the check ends with the
-// error shown, in the automatic check too; nothing is started and no marker is written.
-TEST_F(LiveUpdate, UnErroreNelRinnovoDellUpdaterSiMostraSempre)
+// error, which goes to its caller (the activation logs it, the LIVEUPDATE command shows it);
+// nothing is started and no marker is written.
+TEST_F(LiveUpdate, UnErroreNelRinnovoDellUpdaterFinisceLaVerifica)
 {
     platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 300);
     ASSERT_TRUE(QFile::copy(fakeUpdater(), exe + "/LiveUpdate.exe"));
@@ -422,9 +433,9 @@ TEST_F(LiveUpdate, UnErroreNelRinnovoDellUpdaterSiMostraSempre)
             SCOPED_TRACE(testing::Message() << "guasto " << static_cast<int>(guasto) << ", show " << show);
             dialoghi.clear();
             servizio.guasto(QStringLiteral("GetVersioneModulo"), guasto);
-            EXPECT_EQ(verifica(dati(), show), EsitoVerifica::Errore);
-            ASSERT_EQ(dialoghi.calls().size(), 1);
-            EXPECT_TRUE(dialoghi.calls()[0].text.contains("GetVersioneModulo")) << dialoghi.calls()[0].text.toStdString();
+            const QString perche = errore(dati(), show);
+            EXPECT_TRUE(perche.contains("GetVersioneModulo")) << perche.toStdString();
+            EXPECT_TRUE(dialoghi.calls().isEmpty());
             EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
         }
     platform::clock().wait(300);
