@@ -13,9 +13,23 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// n bytes as a string of that length: a zero byte among them stays in the text.
+CString withLength(const char* bytes, int n)
+{
+    CString text;
+    if (n <= 0)
+        return text;
+    char* to = text.GetBuffer(n);
+    if (text.GetCapacity() <= n)
+        return CString();
+    std::memcpy(to, bytes, static_cast<size_t>(n));
+    return text;
+}
 
 bool startsAudio(const CString& s)
 {
@@ -204,7 +218,10 @@ void ContextHelpManagerDialog::EditManually()
     std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
     if (size > 0 && in.Read(bytes.data(), size) != size)
         return;
-    ApplyManualText(CString(bytes.c_str()));
+    // The text is taken with its length: cut at a zero byte an entry holding one (the
+    // editor above shows it without the byte; confirmed unsaved, the file keeps it) would
+    // lose the rest of its text and every entry after it.
+    ApplyManualText(withLength(bytes.data(), size));
 }
 
 int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
@@ -546,6 +563,13 @@ std::string trimEntry(std::string s)
     return s;
 }
 
+// An entry's trimmed text with every byte it holds, a zero byte too.
+CString entryText(const std::string& collected)
+{
+    const std::string s = trimEntry(collected);
+    return withLength(s.data(), static_cast<int>(s.size()));
+}
+
 } // namespace
 
 void ContextHelpManagerDialog::ApplyManualText(const CString& text)
@@ -562,7 +586,7 @@ void ContextHelpManagerDialog::ApplyManualText(const CString& text)
     for (int k = p; k < n; ++k) {
         if (k > 0 && (t[k - 1] == '\r' || t[k - 1] == '\n') && idMark(t, n, k)) {
             m_ids.Add(id);
-            m_texts.Add(CString(trimEntry(collected).c_str()));
+            m_texts.Add(entryText(collected));
             collected.clear();
             int q = k + 4;
             id = readId(t, n, q);
@@ -573,7 +597,7 @@ void ContextHelpManagerDialog::ApplyManualText(const CString& text)
     }
     if (!collected.empty() && id != 0) {
         m_ids.Add(id);
-        m_texts.Add(CString(trimEntry(collected).c_str()));
+        m_texts.Add(entryText(collected));
     }
     ShowEntry(m_nCurrent);
 }

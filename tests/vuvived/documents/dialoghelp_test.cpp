@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 
@@ -389,6 +390,60 @@ TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)
     EXPECT_STREQ(m.GetHelp(7).c_str(), "sette");
     EXPECT_STREQ(m.GetHelp(-3).c_str(), "meno tre");
     EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("tmp.obj")));
+}
+
+TEST_F(DialogHelp, TheEditorsManualTextKeepsTheTextAfterAZeroByte)
+{
+    // An entry of the help file holds a zero byte. Its manual text goes through "tmp.obj"
+    // and the text editor: confirmed there without saving, the file still holds the byte
+    // and the entry comes back whole; saved there, the editor drops the byte alone. In both
+    // the entries behind it come back too.
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        bool saved;
+        std::string five;
+    };
+    const Case cases[] = {
+        {"confirmed unsaved", false, "prima\0dopo"s},
+        {"saved, then confirmed", true, "primadopo"},
+    };
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("TARVISK_HOME")));
+    kvr::kernel().Reset();
+    ASSERT_EQ(kvr::kernel().StartDefaultKernel(instance()), 3);
+    QDir::setCurrent(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CContextHelpManager m;
+        CString zero;
+        std::memcpy(zero.GetBuffer(10), "prima\0dopo", 10);
+        m.SetHelp(5, zero);
+        m.SetHelp(6, CString("sei"));
+        m.SetHelp(8, CString("otto"));
+        CContextHelpManager::HelpInfo info{8, 0, 0};  // the editor opens on the last entry
+        m.HandleMessage(CContextHelpManager::MsgHelp, 0, reinterpret_cast<intptr_t>(&info));
+        m.ClosePopup();
+        std::vector<std::string> lines;
+        whenShown("About", [&](HWND e) {
+            whenShown("Modifica stringa associata", [&](HWND t) {
+                if (c.saved)
+                    click(t, 3);
+                click(t, IDOK);
+            });
+            click(e, 125);
+            auto* list = qtControl<QListWidget>(e, 101);
+            for (int i = 0; list && i < list->count(); ++i)
+                lines.push_back(list->item(i)->text().toStdString());
+            click(e, 11);
+        });
+        EXPECT_EQ(m.EditHelp(CContextHelpManager::EditorCode), 0);
+        EXPECT_EQ(lines.size(), 3u);
+        const CString five = m.GetHelp(5);
+        EXPECT_EQ(std::string(five.Ptr(), static_cast<size_t>(five.GetLength())), c.five);
+        EXPECT_STREQ(m.GetHelp(6).c_str(), "sei");
+        EXPECT_STREQ(m.GetHelp(8).c_str(), "otto");
+    }
 }
 
 TEST_F(DialogHelp, TheEditorsRtfImportShowsTheDocumentEntryAndOkStoresIt)
