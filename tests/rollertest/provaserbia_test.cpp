@@ -1036,6 +1036,65 @@ TEST_F(ProvaSerbia, RollOutBetweenStepsBringsTheFormToTheFrontWhileTheKeysDriveT
     operatore.suTesto = {};
 }
 
+// The front axle leaves the rollers 8 s after it is asked to, the rear one comes 5 s later;
+// meanwhile the bench board leaves a request for its inputs without a reply, or answers it
+// damaged. The roll-out still waits for the front axle to leave: the rear axle's step weighs
+// the rear axle, not the front one still standing there.
+TEST_F(ProvaSerbia, AReadOfTheInputsThatFailsDoesNotEndTheRollOut)
+{
+    struct Caso {
+        const char* nome;
+        BoardFault guasto;
+    };
+    const auto volte = [](BoardFault f, int n) {
+        f.times = n;
+        return f;
+    };
+    const Caso casi[] = {
+        {"one request unanswered", volte(BoardFault::silence(), 1)},
+        {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        benchsim::VeicoloConfig vc;
+        vc.assi = {{400, 400}, {300, 300}};
+        vc.arrivoMs = 5000;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, vc);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        nuovaSerbia();
+        bool guasto = false;
+        operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+            if (a != QLatin1String("USCIRE DAI RULLI") || !veicolo)
+                return;
+            if (guasto) {
+                esceSeChiesto(a);
+                return;
+            }
+            guasto = true;
+            board1.setFault('I', c.guasto);
+            clk.scheduleIn(8000, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+        };
+        prova->esegui();
+        board1.clearFaults();
+        ASSERT_TRUE(guasto);
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_NEAR(R[1].PESOSX, 400 * kG, 20);
+        EXPECT_NEAR(R[2].PESOSX, 300 * kG, 20);
+        EXPECT_NEAR(R[2].PESODX, 300 * kG, 20);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
 // The free single-axle test: one pedal step, unofficial, tested once for each axle that
 // drives on. F3 after an axle's summary (and its roll-out) never ends the test: the next
 // axle is weighed and braked in the same step, its results in the same place, until the
