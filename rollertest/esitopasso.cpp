@@ -530,16 +530,19 @@ void TPROVARULLIBASE::uscitaDopoPasso()
     const int N = PROVATOTINCORSO + provaSucc;
     const bool espulsore = programma.FLAG_ESPULSORE
                            && (v.NRUOTE == 4 || (v.NRUOTE == 3 && PROVATOTINCORSO != v.ASSERUOTASINGOLA));
+    // A read of the inputs without a sound reply (a silent board, a damaged reply) counts as
+    // the wheels still there. Mends a plainly wrong result: read as no wheel, one lost reply
+    // ended the roll-out with the axle still on the rollers, and the next axle's step
+    // weighed and braked the axle just tested.
     const auto ruotaPresente = [&] {
-        if (!cypress->presenzaMotoRulli(b1))
-            return false;
-        const quint8 s = cypress->statoInput;
-        return (s & 2) != 0 || (latoDX && (s & 1) != 0);
+        const std::optional<quint8> s = ingressiBanco();
+        return !s || (*s & 2) != 0 || (latoDX && (*s & 1) != 0);
     };
     // Whether the vehicle is still on the rollers, as at the start-up: the left presence,
     // or the right one unless the vehicle has two wheels or its single wheel is on axle 1.
     const bool guardaDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA == 1));
-    if (!cypress->presenzaMotoSXRulli(b1) && !(guardaDX && cypress->presenzaMotoDXRulli(b1))) {
+    const std::optional<quint8> ingressi = ingressiBanco();
+    if (ingressi && (*ingressi & 2) == 0 && !(guardaDX && (*ingressi & 1) != 0)) {
         PULSANTE3Click();
         return;
     }
@@ -586,7 +589,11 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         NASCONDI_PULSANTI();
     } else {
         const qint64 t = orologio().nowMs();
-        while ((latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)) && attesa(t)) {
+        const auto presente = [&] {
+            const std::optional<quint8> s = ingressiBanco();
+            return !s || (*s & (latoDX ? 3 : 2)) != 0;
+        };
+        while (presente() && attesa(t)) {
         }
     }
     // Mends a fault: after Esc the F3 that ends the roll-out advanced the plan cursor, and

@@ -133,6 +133,26 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
             commutaCanalePesoPasso(true);
     };
     const bool moto = v.CATEGORIA == QLatin1String("MOTO");
+    // Whether a sound read of the bench's inputs shows the vehicle gone; a read without a
+    // sound reply shows nothing. Mends a plainly wrong result: a read that met a silent board (or a damaged
+    // reply) gave "no presence", and one lost reply asked "Veicolo uscito dai rulli" and,
+    // answered "no", ended the test as "Errata conduzione della prova freni" with the
+    // vehicle still on the rollers. A failed read says nothing of the vehicle; the camera
+    // ends the wait as it does when the vehicle stays.
+    const auto assenzaLetta = [this] {
+        const QString& b1 = programma.INDIRIZZOBANCO1;
+        if (autocarro() && programma.TIPOSCHEDA > 0) {
+            // A two-board truck bench: each board carries its own side's presence, the left
+            // board the value 2, the right board the value 1 (the left board's value 1 is no
+            // wheel). Mends a plainly wrong result: both values read on the left board gave
+            // "no presence" at the first read, under a truck standing on both sides.
+            if (cypress->leggiStatoInput(b1) && (cypress->statoInput & 2) == 0)
+                return true;
+            return PROVAPFRATTIVA && cypress->leggiStatoInput(programma.INDIRIZZOBANCO2)
+                   && (cypress->statoInput & 1) == 0;
+        }
+        return cypress->leggiStatoInput(b1) && (cypress->statoInput & 3) != 3;
+    };
     proc.veicoloUscito = [&] {
         // Mends a fault: a test stopped meanwhile (Esc, F4) is no vehicle that left. The stop
         // may come while the presence is read (a reading crossed by the motors' stop reads
@@ -140,14 +160,13 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         // of the test with "Errata conduzione della prova freni", for the operator to deliver.
         if (moto || !cypress || !PROVAPFRATTIVA)
             return false;
-        if (cypress->presenzaAutoRulli(programma.INDIRIZZOBANCO1) || !PROVAPFRATTIVA)
+        if (!assenzaLetta() || !PROVAPFRATTIVA)
             return false;
         traccia(QStringLiteral("Peso Veicolo attesa clk: Mancanza presenza"));
         return true;
     };
     proc.avanzamento = [this](const QString& riga3) {
-        VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("Attendere")),
-                                            TRADUCI(QStringLiteral("Acquisizione Targa in corso...")), riga3);
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("Attendere"), QStringLiteral("Acquisizione Targa in corso..."), riga3);
     };
     proc.traccia = [this](const QString& riga) { traccia(riga); };
     const TRISULTATOFOTO ris = proc.esegui(richiesta);
@@ -196,14 +215,13 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
                                          QStringLiteral("Si vuole ripetere il test?")))
             break;
         tasti();
-        // Mends a fault: a test stopped while its photo was shown (Esc, or F4 on the photo)
-        // is delivered nowhere, so its camera files are not moved to the network's folder,
-        // where they would stand for a test whose result never comes.
-        if (PROVAPFRATTIVA)
-            spostaFotoTarga();
+        spostaFotoTarga();
         break;
     }
     case TESITOFOTO::VeicoloUscito:
+        // A request the camera has not taken yet is withdrawn: it would be taken later, for
+        // a photo no one waits for.
+        QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, prot).clk);
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
         if (!chiediRipetere(QStringLiteral("Veicolo uscito dai rulli"), QStringLiteral("Ripetere la prova?"))) {
             finemisura = orologio.nowMs();

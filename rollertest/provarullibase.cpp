@@ -857,9 +857,23 @@ void TPROVARULLIBASE::uscitaDaiRulli()
         m_rulliRichiesti.reset();
         NASCONDI_PULSANTI();
     } else {
-        while (ciclo() && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1))) {
+        // A read without a sound reply counts as the wheels still there: one lost reply
+        // would end the wait with the vehicle on the rollers, and the zeroing that follows
+        // would take its weight for the cells' zero (a plainly wrong result).
+        const auto presente = [this] {
+            const std::optional<quint8> s = ingressiBanco();
+            return !s || (*s & (latoDX ? 3 : 2)) != 0;
+        };
+        while (ciclo() && presente()) {
         }
     }
+}
+
+std::optional<quint8> TPROVARULLIBASE::ingressiBanco()
+{
+    if (!cypress->leggiStatoInput(programma.INDIRIZZOBANCO1))
+        return std::nullopt;
+    return cypress->statoInput;
 }
 
 void TPROVARULLIBASE::verificaPedometro()

@@ -472,6 +472,9 @@ public:
     void sceltaRipetizione4wd();
     // Roll-out of the vehicle after a step (then F3).
     virtual void uscitaDopoPasso();
+    // One read of the bench board's inputs; nothing when it got no sound reply (a silent
+    // board, a damaged reply).
+    std::optional<quint8> ingressiBanco();
     // Moves the plate-camera photos of the booking to the network output folder.
     virtual void spostaFotoTarga();
     // After a step's partial summary is shown: the plate read by the camera program (none

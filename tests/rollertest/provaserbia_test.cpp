@@ -41,14 +41,17 @@ using benchsim::BoardFault;
 
 namespace {
 
-// The services of the tests, with the parameter store's writes kept.
+// The services of the tests, with the parameter store's writes kept, and a translation
+// of chosen texts (the others stay as written).
 class ServiziRegistro final : public TSERVIZIPROVA {
 public:
     QStringList scritture;   // "section/entry=value"
+    QMap<QString, QString> traduzioni;
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override
     {
         scritture << s + "/" + e + "=" + v;
     }
+    QString TRADUCI(const QString& testo) override { return traduzioni.value(testo, testo); }
 };
 
 } // namespace
@@ -1108,6 +1111,65 @@ TEST_F(ProvaSerbia, RollOutBetweenStepsBringsTheFormToTheFrontWhileTheKeysDriveT
     EXPECT_EQ(operatore.primiPiani.count(rulli), operatore.primiPianiUscitaAzionata);
     EXPECT_EQ(ultimaUscita(), 0);
     operatore.suTesto = {};
+}
+
+// The front axle leaves the rollers 8 s after it is asked to, the rear one comes 5 s later;
+// meanwhile the bench board leaves a request for its inputs without a reply, or answers it
+// damaged. The roll-out still waits for the front axle to leave: the rear axle's step weighs
+// the rear axle, not the front one still standing there.
+TEST_F(ProvaSerbia, AReadOfTheInputsThatFailsDoesNotEndTheRollOut)
+{
+    struct Caso {
+        const char* nome;
+        BoardFault guasto;
+    };
+    const auto volte = [](BoardFault f, int n) {
+        f.times = n;
+        return f;
+    };
+    const Caso casi[] = {
+        {"one request unanswered", volte(BoardFault::silence(), 1)},
+        {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        benchsim::VeicoloConfig vc;
+        vc.assi = {{400, 400}, {300, 300}};
+        vc.arrivoMs = 5000;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, vc);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        nuovaSerbia();
+        bool guasto = false;
+        operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+            if (a != QLatin1String("USCIRE DAI RULLI") || !veicolo)
+                return;
+            if (guasto) {
+                esceSeChiesto(a);
+                return;
+            }
+            guasto = true;
+            board1.setFault('I', c.guasto);
+            clk.scheduleIn(8000, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+        };
+        prova->esegui();
+        board1.clearFaults();
+        ASSERT_TRUE(guasto);
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_NEAR(R[1].PESOSX, 400 * kG, 20);
+        EXPECT_NEAR(R[2].PESOSX, 300 * kG, 20);
+        EXPECT_NEAR(R[2].PESODX, 300 * kG, 20);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
 }
 
 // The free single-axle test: one pedal step, unofficial, tested once for each axle that
@@ -2755,9 +2817,133 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
         EXPECT_EQ(operatore.chiusure, 0);
         EXPECT_TRUE(serbia->uscitaVeicoloFoto);
+        // A request the camera had not taken is withdrawn: no camera takes it after the test.
+        EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty());
+        clk.advance(20000);
+        ascolto.camera->controlla(clk.nowMs());
+        EXPECT_EQ(ascolto.camera->richiestePrese(), guasto == G::MaiPrende ? 0 : 1);
         EXPECT_EQ(ultimaUscita(), 0);
         operatore.suTesto = {};
         veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, AReadOfTheInputsThatFailsIsNoVehicleLeaving)
+{
+    // While the camera is awaited the bench board leaves requests for its inputs without a
+    // reply, or answers them damaged: the vehicle is still on the rollers, the camera's
+    // answer ends the wait and the test goes on to its end.
+    struct Caso {
+        const char* nome;
+        BoardFault guasto;
+    };
+    const auto volte = [](BoardFault f, int n) {
+        f.times = n;
+        return f;
+    };
+    const Caso casi[] = {
+        {"one request unanswered", volte(BoardFault::silence(), 1)},
+        {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
+        {"three requests unanswered", volte(BoardFault::silence(), 3)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ascolto.nuova();
+        // The camera takes the request after 2 s: the inputs are read meanwhile.
+        ascolto.camera->script.presaDopoMs = 2000;
+        operatore.consensi.clear();
+        operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+        const QString traccia = QStringLiteral("Peso Veicolo attesa clk: Mancanza presenza");
+        const int tracceAvanti = righe("error.log", traccia);
+        allaRichiesta = [this, &c] { board1.setFault('I', c.guasto); };
+        esegui();
+        allaRichiesta = {};
+        board1.clearFaults();
+        EXPECT_TRUE(operatore.consensi.isEmpty()) << qPrintable(operatore.consensi.join('\n'));
+        EXPECT_FALSE(serbia->uscitaVeicoloFoto);
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_TRUE(serbia->FLAG_RICONOSCIMENTO_TARGA || !operatore.fotoTarga.isEmpty());
+        EXPECT_EQ(ascolto.camera->richiestePrese(), 1);
+        EXPECT_EQ(righe("error.log", traccia), tracceAvanti);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, WhileTheCameraIsAwaitedTheWaitLinesAreTranslated)
+{
+    // An answer already there while the request still lies in the camera folder shows
+    // "Foto acquisita" under the two waiting lines, all three translated.
+    registro.traduzioni = {{"Attendere", "[Attendere]"},
+                           {"Acquisizione Targa in corso...", "Acquisizione Targa in corso..."},
+                           {"Foto acquisita", "[Foto acquisita]"}};
+    ascolto.nuova();
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+    allaRichiesta = [this] {
+        clk.scheduleIn(1000, [this] { testutil::writeFile(cam + "/200123.FOT", "[FotoTarga]\r\n"); });
+    };
+    esegui();
+    allaRichiesta = {};
+    EXPECT_TRUE(operatore.testi.contains("[Attendere]|Acquisizione Targa in corso...|[Foto acquisita]"))
+        << qPrintable(operatore.testi.join('\n'));
+    EXPECT_FALSE(operatore.testi.contains("[Attendere]|Acquisizione Targa in corso...|Foto acquisita"));
+    EXPECT_TRUE(operatore.testi.contains("[Attendere]|Acquisizione Targa in corso...|........."));
+    operatore.suTesto = {};
+    veicolo.reset();
+}
+
+TEST_F(FotoSerbia, OnATwoBoardTruckBenchEachBoardGivesItsOwnSidesPresence)
+{
+    // The left board shows the left wheel (value 2) only, the right board the right wheel
+    // (value 1) only. A truck standing on both sides waits for the camera; a side that
+    // drives off is a vehicle that left.
+    struct Caso {
+        const char* nome;
+        int sxDopo, dxDopo;   // each board's inputs from 1 s into the wait on
+        bool uscito;
+    };
+    const Caso casi[] = {
+        {"both sides stay", 2, 1, false},
+        {"the left side drives off", 0, 1, true},
+        {"the right side drives off", 2, 0, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        programma.TIPOSCHEDA = 1;
+        ascolto.targaUfficiale(programma, cartella);
+        ascolto.nuova();
+        ascolto.camera->script.presaDopoMs = 3000;
+        nuovaSerbia();
+        collega();
+        board1.config().ingressi = QStringLiteral("ingressiSX");
+        board2.config().ingressi = QStringLiteral("ingressiDX");
+        const qint64 t = line.scenario().elapsedMs() + 1000;
+        line.scenario().set(QStringLiteral("ingressiSX"), benchsim::Curve{{0, 2}, {t, 2}, {t + 1, double(c.sxDopo)}});
+        line.scenario().set(QStringLiteral("ingressiDX"), benchsim::Curve{{0, 1}, {t, 1}, {t + 1, double(c.dxDopo)}});
+        prova->SettaggioTESTI();
+        prova->PROVAINCORSO = prova->PROVATOTINCORSO = prova->NUMASSEINCORSO = 2;
+        prova->RISULTATIVEICOLO[2].FRENOSX = 3000;
+        prova->RISULTATIVEICOLO[2].FRENODX = 2900;
+        operatore.consensi.clear();
+        operatore.suConsenso = [](const QString&, const QString&) { return 1; };
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString&) { ascolto.suTesto(a, b); };
+        const bool ripeti = serbia->riconoscimentoTarga();
+        EXPECT_EQ(serbia->uscitaVeicoloFoto, c.uscito);
+        EXPECT_EQ(ripeti, c.uscito);
+        EXPECT_EQ(operatore.consensi,
+                  c.uscito ? QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"} : QStringList{});
+        EXPECT_EQ(serbia->FLAG_RICONOSCIMENTO_TARGA, !c.uscito);
+        EXPECT_EQ(ascolto.camera->richiestePrese(), c.uscito ? 0 : 1);
+        EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty());
+        operatore.suTesto = {};
+        line.scenario().set(QStringLiteral("ingressiSX"), 2);
+        line.scenario().set(QStringLiteral("ingressiDX"), 1);
     }
 }
 
@@ -2806,40 +2992,56 @@ TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksTheTimeOu
     }
 }
 
-// Esc while an irregular reading's photo shows: its question is still put, and the camera's
-// files of the stopped test are not moved to the output folder.
-TEST_F(FotoSerbia, EscOnAnIrregularPhotoAsksItsQuestionAndMovesNoFile)
+// Esc while the photo shows: an irregular reading's question is still put and, answered
+// "no", the camera's answer and image go to the network's folder, as after an accepted
+// reading.
+TEST_F(FotoSerbia, EscOnThePhotoStillMovesTheCameraFilesToTheNetwork)
 {
-    ascolto.nuova();
-    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::EsitoX;
-    operatore.consensi.clear();
-    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
-    for (const QString& f : QDir(uscita).entryList(QDir::Files))
-        QFile::remove(uscita + "/" + f);
-    // Esc half a second after the photo is shown.
-    std::function<void()> guarda;
-    guarda = [&] {
-        if (!operatore.fotoTarga.isEmpty())
-            clk.scheduleIn(500, [this] { operatore.premi(27); });
-        else
-            clk.scheduleIn(50, guarda);
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        QStringList domande;
     };
-    allaRichiesta = [&] { clk.scheduleIn(50, guarda); };
-    // No F3 on the second axle's step summary, whose plate is read.
-    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
-        return d[1] == QLatin1String("F2 - GRAFICO") && prova->NUMASSEINCORSO == 2;
+    const Caso casi[] = {
+        {"irregular, answered no", G::EsitoX, {"Esito riconoscimento irregolare|Si vuole ripetere il test?"}},
+        {"accepted", G::Nessuno, {}},
     };
-    esegui();
-    allaRichiesta = {};
-    operatore.suPulsanti = {};
-    ASSERT_FALSE(operatore.fotoTarga.isEmpty());
-    EXPECT_EQ(operatore.consensi, QStringList{"Esito riconoscimento irregolare|Si vuole ripetere il test?"});
-    EXPECT_TRUE(QDir(uscita).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(prova->PROVATERMINATA);
-    EXPECT_TRUE(prova->codiceErrore.isEmpty());
-    EXPECT_EQ(ultimaUscita(), 0);
-    operatore.suTesto = {};
-    veicolo.reset();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ascolto.nuova();
+        ascolto.camera->script.guasto = c.guasto;
+        operatore.consensi.clear();
+        operatore.fotoTarga.clear();
+        operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+        for (const QString& f : QDir(uscita).entryList(QDir::Files))
+            QFile::remove(uscita + "/" + f);
+        // Esc half a second after the photo is shown.
+        std::function<void()> guarda;
+        guarda = [&] {
+            if (!operatore.fotoTarga.isEmpty())
+                clk.scheduleIn(500, [this] { operatore.premi(27); });
+            else
+                clk.scheduleIn(50, guarda);
+        };
+        allaRichiesta = [&] { clk.scheduleIn(50, guarda); };
+        // No F3 on the second axle's step summary, whose plate is read.
+        operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+            return d[1] == QLatin1String("F2 - GRAFICO") && prova->NUMASSEINCORSO == 2;
+        };
+        esegui();
+        allaRichiesta = {};
+        operatore.suPulsanti = {};
+        ASSERT_FALSE(operatore.fotoTarga.isEmpty());
+        EXPECT_EQ(operatore.consensi, c.domande);
+        EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), (QStringList{"200123.FOT", "200123.IMM"}));
+        EXPECT_TRUE(QDir(cam).entryList({"*.FOT", "*.IMM"}, QDir::Files).isEmpty());
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
 }
 
 TEST_F(FotoSerbia, TheWeightChannelsFollowTheRequestAndAnAnswerReadIsSaid)
