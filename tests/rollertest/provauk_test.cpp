@@ -654,6 +654,59 @@ TEST_F(ProvaUK, BlockedWheelThenF1KeepsThePhaseGoing)
     EXPECT_EQ(ultimaUscita(), 0);   // no motor command after the stop
 }
 
+// The bench stops answering while the parasitic forces of the first axle's gradual braking
+// are measured: five failed reads stop the motors and ask. F1 keeps the run going, the
+// motors stopped (the braking that follows meets stopped rollers, the motors start again,
+// and the test ends whole); F4 ends the run.
+TEST_F(ProvaUK, LostConnectionInAPhase)
+{
+    struct Caso {
+        int tasto;
+        bool terminata;
+    };
+    for (const Caso c : {Caso{1, true}, Caso{4, false}}) {
+        SCOPED_TRACE(c.tasto);
+        veicolo.reset();
+        board1.clearFaults();
+        autoUK(QString());
+        nuovaUK();
+        operatore.testi.clear();
+        qint64 silenzio = -1, domanda = -1;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString& t3) {
+            esceSeChiesto(a);
+            if (silenzio < 0 && b == QLatin1String("MISURA FORZE PARASSITE")) {
+                silenzio = clk.nowMs();
+                board1.setFault('X', benchsim::BoardFault::silentFrom(silenzio));
+            }
+            if (domanda < 0 && b == QLatin1String("CONNESSIONE INTERROTTA") && t3.isEmpty()) {
+                domanda = clk.nowMs();
+                board1.clearFaults();
+                operatore.premiTra(200, c.tasto);
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        ASSERT_GE(domanda, 0);
+        EXPECT_EQ(operatore.conta(QStringLiteral("CONNESSIONE INTERROTTA")), 1);
+        // The motors' stop went out between the silence and the question.
+        bool fermati = false;
+        for (const auto& u : board1.storiaUscite())
+            fermati = fermati || (u.byte == 0 && u.atMs >= silenzio && u.atMs <= domanda);
+        EXPECT_TRUE(fermati);
+        EXPECT_EQ(prova->PROVATERMINATA, c.terminata);
+        EXPECT_EQ(prova->PROVAPFRATTIVA, c.terminata);
+        EXPECT_EQ(ultimaUscita(), 0);
+        if (c.terminata) {
+            EXPECT_EQ(righe("error.log", QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE")), 1);
+            EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
+            EXPECT_GT(prova->RISULTATIVEICOLO[3].FRENOSX, 1000);
+        } else {
+            EXPECT_EQ(righe("error.log", QStringLiteral("ESCI DALLA PROVA")), 1);
+            EXPECT_EQ(prova->RISULTATIVEICOLO[1].FRENOSX, 0);
+        }
+    }
+}
+
 // ---- braking ----
 
 TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
