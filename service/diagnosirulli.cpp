@@ -175,9 +175,9 @@ void TDIAGNOSIRULLI::attiva()
     Attendi(500);
     for (int i = 1; i <= 10; ++i)
         dati[i] = 0;
-    // Announced only where the zeroing runs: with the pedal meter alone a zeroing that never
-    // runs would stay announced for good, in place of the line saying that the bench is
-    // not connected.
+    // Announced only where the zeroing runs. Mends a plainly wrong result: with the pedal
+    // meter alone no zeroing runs and nothing clears the line again, so it would announce
+    // for good a zeroing that never happens, in place of "Provafreni non connesso".
     if (RISP == 1 || RISP == 3) {
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Azzeramento in corso..."));
         mostraStato();
