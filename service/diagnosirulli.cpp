@@ -175,9 +175,9 @@ void TDIAGNOSIRULLI::attiva()
     Attendi(500);
     for (int i = 1; i <= 10; ++i)
         dati[i] = 0;
-    // Announced only where the zeroing runs: with the pedal meter alone a zeroing that never
-    // runs would stay announced for good, in place of the line saying that the bench is
-    // not connected.
+    // Announced only where the zeroing runs. Mends a plainly wrong result: with the pedal
+    // meter alone no zeroing runs and nothing clears the line again, so it would announce
+    // for good a zeroing that never happens, in place of "Provafreni non connesso".
     if (RISP == 1 || RISP == 3) {
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Azzeramento in corso..."));
         mostraStato();
@@ -585,12 +585,13 @@ void TDIAGNOSIRULLI::zero()
 
 bool TDIAGNOSIRULLI::avviaMotore(Motore m)
 {
-    // Motors start only from the pages that read the presence inputs every cycle (on the
-    // weight and brake pages the safety stop would act on stale flags, and a vehicle that
-    // leaves would leave the rollers turning), and only while the motor panel is shown: a
-    // key must not set rollers turning from a form that shows no motor command at all.
+    // Motors start only from the pages that read the presence inputs every cycle, whether
+    // or not the motor panel is shown (the slip test runs on the keys alone). Mends an
+    // unsafe start: on the weight and brake pages the safety stop would act on presence
+    // flags that nothing reads there, and rollers started there would go on turning under
+    // a vehicle that has left.
     const bool paginaMotori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
-    if (!paginaMotori || !pannelloMotori)
+    if (!paginaMotori)
         return false;
     LETTURACONTINUA = false;
     INLETTURA = false;
@@ -604,10 +605,14 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
     bool ok = false;
     if (letti && PRESENZASXF && PRESENZADXF) {
         const QString& mot = m_programma.INDIRIZZOMOTORI;
-        if (camion() && doppiaVelocita)
-            m_arresto.richiesta([&] { return m_scheda.impostaDoppiaVelocita(mot); });
-        else
-            m_arresto.richiesta([&] { return m_scheda.impostaVelocitaNormale(mot); });
+        // The speed is chosen on a truck bench; another bench starts at the speed its
+        // parameters set at activation (normal).
+        if (camion()) {
+            if (doppiaVelocita)
+                m_arresto.richiesta([&] { return m_scheda.impostaDoppiaVelocita(mot); });
+            else
+                m_arresto.richiesta([&] { return m_scheda.impostaVelocitaNormale(mot); });
+        }
         ok = m_arresto.avvia([&] {
             switch (m) {
             case Motore::SxAvanti: return m_scheda.partenzaMotoreSinistroAvanti(mot);
@@ -702,9 +707,8 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
             stopMotori();
         break;
     case 9:
-        // The right motor too starts only from the pages that show the motor panel and
-        // read the presence inputs every cycle: on the weight and brake pages the safety
-        // stop would act on stale presence flags.
+        // The right motor too starts only from the pages that read the presence inputs
+        // every cycle (the unsafe start avviaMotore refuses).
         if (menu)
             paginaFreno();
         else if (motori)

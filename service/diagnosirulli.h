@@ -7,8 +7,8 @@
 //
 // Motor safety: every way out of the motor pages (a page change, a pause of the reading,
 // the exit, Esc, a board that stops answering, an exception inside the cycle) stops the
-// motors through the guard; motor keys act only on the signals and slip-test pages with
-// the motor panel shown, and the presence inputs are read afresh before a start.
+// motors through the guard; motor keys act only on the signals and slip-test pages (shown
+// motor panel or not), and the presence inputs are read afresh before a start.
 
 #include "common/cadenza.h"
 #include "instruments/connectscheda.h"

@@ -637,8 +637,10 @@ void TFORMCALIBRAZIONEPIASTRE::giroScheda()
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
     const int ped1 = distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0;
     const int ped2 = distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0;
-    // The six-plate page shows the pedal meter's values too, not only the keypad's: mends
-    // its pedal values, which would stay at nothing while a serial meter reads.
+    // The six-plate page shows the pedal meter's values too, not only the keypad's. Mends a
+    // plainly wrong result: on a six-plate bench with a serial meter (its page the only one
+    // shown) the pedal values would stay blank while the meter reads a force, as if it read
+    // none.
     for (QLabel* l : {PEDVAL1, PEDVAL16})
         l->setText(QString::number(ped1));
     for (QLabel* l : {PEDVAL2, PEDVAL26})

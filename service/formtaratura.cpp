@@ -1057,7 +1057,9 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
             && (canaleRulli <= 2) == (m_canaleLettura <= 2)
             && b.indirizzoCanale(canaleRulli) == b.indirizzoCanale(m_canaleLettura))
             m_canaleLettura = canaleRulli;
-        // A new channel, or a new zero, starts its own mean of fifteen readings.
+        // A new channel, or a new zero, starts its own mean of fifteen readings. Mends a
+        // plainly wrong value: a mean holding readings of the channel read before would be
+        // shown as the new channel's.
         if (letto != m_canaleLettura || m_nuovaMedia) {
             m_nuovaMedia = false;
             letto = m_canaleLettura;

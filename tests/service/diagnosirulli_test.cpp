@@ -49,22 +49,27 @@ TEST_F(DiagnosiBanco, AvvioRifiutatoConUnaPresenzaAssente)
     EXPECT_FALSE(avvioDopo(t0));
 }
 
-TEST_F(DiagnosiBanco, TastiMotoreSoloSullePagineConPresenzeEPannello)
+// The motor keys start nothing on the brake page, which reads no presence input; on the
+// signals page they start the motor with the motor panel hidden (no debug option) too.
+TEST_F(DiagnosiBanco, TastiMotoreSoloSullePagineConPresenze)
 {
+    programma.FLAGDEBUG = false;
     autoSuiRulli();
     crea();
     diag->attiva();
+    ASSERT_FALSE(diag->pannelloMotori);
     diag->paginaFreno();
     const qint64 t0 = clk.nowMs();
     diag->tasto(9);   // right motor forward on the brake page
     cicli(200);
-    diag->paginaSegnali();
-    programma.FLAGDEBUG = false;
-    diag->pannelloMotori = false;
-    diag->tasto(6);
-    cicli(200);
     EXPECT_FALSE(avvioDopo(t0));
     EXPECT_FALSE(diag->MOTORI_ON());
+    diag->paginaSegnali();
+    diag->tasto(6);
+    cicli(200);
+    EXPECT_TRUE(avvioDopo(t0));
+    EXPECT_TRUE(diag->MOTORI_ON());
+    EXPECT_EQ(motori(board1), 1);
 }
 
 TEST_F(DiagnosiBanco, PresenzaPersaFermaIMotoriAlCicloSuccessivo)

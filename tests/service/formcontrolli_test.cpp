@@ -521,6 +521,51 @@ TEST_F(FormDiagnosi, F11CambiaLaDoppiaVelocita)
     EXPECT_EQ(usciteNormale & 0x1F, 0x01);
 }
 
+// The motor keys of a car bench without the debug option (the motor panel hidden): on the
+// signals and slip-test pages they start their motor, F11 notwithstanding (no double speed
+// on a car bench); on the brake page, which reads no presence input, nothing starts.
+TEST_F(FormDiagnosi, ITastiMotoreSenzaPannello)
+{
+    const struct {
+        const char* nome;
+        QList<int> pagina;   // keys from the menu to the page
+        int tasto;
+        int uscite;          // the motor and double-speed bits after the key
+    } casi[] = {
+        {"segnali F6", {Qt::Key_F10}, Qt::Key_F6, 0x01},
+        {"segnali F11 F6", {Qt::Key_F11, Qt::Key_F10}, Qt::Key_F6, 0x01},
+        {"slittamento F9", {Qt::Key_F10, Qt::Key_F5}, Qt::Key_F9, 0x04},
+        {"slittamento F10", {Qt::Key_F10, Qt::Key_F5}, Qt::Key_F10, 0x08},
+        {"freno F9", {Qt::Key_F9}, Qt::Key_F9, 0x00},
+    };
+    programma.FLAGDEBUG = false;
+    autoSuiRulli();
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+        bool pannello = true;
+        int uscite = -1;
+        // A key that comes during a reading cycle acts when the cycle ends, and a page is
+        // entered once its inputs are switched: each key a second after the one before.
+        qint64 t = 3000;
+        for (const int tasto : k.pagina)
+            clk.scheduleIn(t += 1000, [&form, tasto] { premi(form, tasto); });
+        clk.scheduleIn(t += 1000, [&] {
+            pannello = form.findChild<QWidget*>("PanelMotori")->isVisibleTo(&form);
+            premi(form, k.tasto);
+        });
+        clk.scheduleIn(t += 2000, [&] {
+            uscite = board1.uscite() & 0x1F;
+            form.close();
+        });
+        form.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(pannello);
+        EXPECT_EQ(uscite, k.uscite);
+        EXPECT_EQ(board1.uscite() & 0x0F, 0);   // stopped as the form closed
+    }
+}
+
 // The font height in pixels a label or button is drawn with.
 int pixel(const QWidget* w)
 {

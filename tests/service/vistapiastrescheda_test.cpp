@@ -466,9 +466,9 @@ TEST_F(VistaPiastreScheda, CaptionsTakeTheOutcomeOnceTheStartZeroingIsDone)
 }
 
 // The pedal meter's line by the configured kind of pedal-force device, as every form opens
-// it: the serial meters (1, 3) are connected on their port and read into the pedal values;
-// without a device (0), and with the keypad program (2), no port is opened. Closing the view
-// releases the line.
+// it: the serial meters (1, 3) are connected on their port and read into the pedal values,
+// on the six-plate page too; without a device (0), and with the keypad program (2), no port
+// is opened. Closing the view releases the line.
 TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
 {
     benchsim::PedalMeter meter;
@@ -485,12 +485,22 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
         int tipo;
         bool aperta;
         const char* pedale1;
-    } casi[] = {{0, false, "0"}, {1, true, "350"}, {3, true, "350"}, {2, false, "0"}};
+        int piastre;
+    } casi[] = {{0, false, "0", 4}, {1, true, "350", 4}, {3, true, "350", 4}, {2, false, "0", 4}, {1, true, "350", 6}};
     // The board's version reply takes a while: the pedal meter's line is looked at while the
     // request waits for it.
     line.board(3)->setFault('V', benchsim::BoardFault::delay(100));
     for (const auto& k : casi) {
         SCOPED_TRACE(k.tipo);
+        SCOPED_TRACE(k.piastre);
+        if (k.piastre == 6) {
+            // Three boards: plate o on the board at 3 + o - 1, the centre and right at 5, 7.
+            for (int o = 1; o <= 6; ++o)
+                piastre(2 + o, QStringLiteral("VK rev5 3.1"), o, 1);
+            p.INDIRIZZOPIASTRECX = QStringLiteral("5");
+            p.INDIRIZZOPIASTREDX = QStringLiteral("7");
+        }
+        p.NUMPIASTRETOT = k.piastre;
         s.CONFIGURAZIONE.TIPOPEDOMETRO = k.tipo;
         ped.ped1 = ped.ped2 = 0;
         line.clearRequests();
@@ -510,7 +520,7 @@ TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
                 form.AVVIACALIBRAZIONE = false;
             });
             form.FormActivate();
-            EXPECT_EQ(form.PEDVAL1->text(), k.pedale1);
+            EXPECT_EQ((k.piastre == 6 ? form.PEDVAL16 : form.PEDVAL1)->text(), k.pedale1);
             form.reject();
         }
         // Its line is opened once the plate electronics have answered.
