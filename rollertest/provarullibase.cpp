@@ -531,8 +531,10 @@ void TPROVARULLIBASE::ESC()
         if (m_escFermaScheda)
             cypress->stopFlag = true;
     }
-    // The run stops once the motors' stop is sent. The motor flags keep their values: the
-    // clamps stay locked while the rollers run down, and the next step clears them.
+    // The run stops now. The motors' stop is on the wire already or, when a board request is
+    // pending, goes out as soon as that request's wait returns (the request ends as failed).
+    // The motor flags keep their values: the clamps stay locked while the rollers run down,
+    // and the next step clears them.
     PROVAPFRATTIVA = false;
     // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
     if (!m_chiusuraRichiesta) {
