@@ -226,6 +226,11 @@ long long CmprsBtmpkvr::MaxDecodedSize(int type, long long storedBytes)
     }
 }
 
+// The work buffer of the two-stage types is sized here, for the block being coded, rather
+// than from the frame length when the type is set: four (or two) times the frame length is
+// less than a short block's first stage needs (a palette form alone takes 515 bytes), and
+// the first stage would write past the buffer. Its allocation failure still throws the
+// framework's integer, now from the encode or decode that needs the buffer.
 uint8_t* CmprsBtmpkvr::Work(long long bytes)
 {
     if (bytes < 0 || bytes > INT32_MAX)
