@@ -236,8 +236,10 @@ double CSys3D::GetRoll() const
     CSys3D upright;
     upright.SetUpright(origin, q, 1e-5);
     double r = rotX - upright.rotX;
-    // Reduced by remainder rather than by repeated turns, so that a huge or infinite angle
-    // ends at once (as NaN when it has no remainder).
+    // Reduced by remainder rather than by repeated turns: an infinite angle (one loaded from
+    // a damaged file keeps whatever it holds) would add turns for ever and hang the caller,
+    // input handled unsafely; a huge one would take billions of rounds. Such an angle now
+    // ends at once, as NaN when it has no remainder.
     if (r < 0) {
         r = std::fmod(r, TwoPi);
         if (r < 0)
