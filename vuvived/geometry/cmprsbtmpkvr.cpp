@@ -489,7 +489,9 @@ int CmprsBtmpkvr::DecodeFrameA(const uint8_t* src, int srcBytes, uint8_t* dst, i
         return -1;
     const int values = frameLength_ / 2;
     if (word(src) == HeaderKey) {
-        // The values the block holds, up to one frame: the bytes really produced.
+        // The values the block holds, up to one frame: a whole frame copied from a shorter
+        // block would read past its end (input handled unsafely), and the length returned is
+        // the bytes really produced, not a frame length the destination never received.
         const int n = std::min(values, (srcBytes - 2) / 2);
         if (2LL * n > cap)
             return -1;
