@@ -81,8 +81,10 @@ bool estrapolateDisponibili(const TPROGRAMMA& p, const TRISULTATIASSETOTALE& R)
 {
     // A mixed system is left out as a hydraulic one is: its extrapolated force needs the
     // force/pressure slope of the rising pressure, and the plates record no such points
-    // (only each axle's peak and the highest line pressure), so its value would be judged
-    // and written without a measurement behind it.
+    // (only each axle's peak and the highest line pressure), so the test stores 0 for it.
+    // Mends a plainly wrong result, a false verdict: the summary, the files and the report
+    // judged an extrapolated efficiency of 0 against the service limit, failing every
+    // truck with a mixed system.
     const QString& s = p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO;
     if (s == QLatin1String("IDRAULICO") || s == QLatin1String("MISTO") || !p.FLAG_FORZE_ESTRAPOLATE)
         return false;

@@ -1398,8 +1398,9 @@ void TPROVAPIASTRE::chiusura()
 
 void TPROVAPIASTRE::avanza()
 {
-    // Only a step that waits for its decision advances: a second F3 (the operator's after
-    // the automatic one) must not skip the next step.
+    // Only a step that waits for its decision advances. Mends lost data: a second F3 (the
+    // operator's after the automatic one) advanced the plan again, so the next step was
+    // never run and its results never recorded.
     if (!PROVAVALIDA || !PROVAATTIVA || lineaMuta)
         return;
     PROVATERMINATA = piano.avanza();

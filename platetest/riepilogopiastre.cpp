@@ -114,7 +114,8 @@ QString riga(const TTRADUCI& t, const QString& testo, const QString& valore, con
 // there the second axle is record 3 and axle 1's parking record is record 2. Read with the
 // single-row roles (second axle 2, parking 3), the service run of such a truck would be
 // judged on the empty parking place ("Peso statico non rilevato", so the truck could never
-// finish) and its parking run on the second axle's service record.
+// finish) and its parking run on the second axle's service record: this mends that plainly
+// wrong result.
 TRUOLIRECORD ruoliRiepilogo(const TPROGRAMMA& p)
 {
     if (p.impiantoMultivuvived && !p.MONOASSE && stazionamentoDopoServizio(p, 1))
@@ -139,8 +140,8 @@ struct TRECORDPASSO {
 // imbalance as the parking imbalance ("Dissimetria Staz."), so a good parking brake was
 // irregular and the test stopped its automatic advance; with the parking brake on axle 2
 // (group 1's parking run, or the plain mode's) it showed axle 2's service forces. This
-// mends that fault. Any other bench keeps its records as the plan's modes store them: the
-// parking run of the plain and side-by-side modes fills the parking record (not record
+// mends that plainly wrong result. Any other bench keeps its records as the plan's modes
+// store them: the parking run of the plain and side-by-side modes fills the parking record (not record
 // PROVAINCORSO), which its forces now show as well, and a single-axle run its own record
 // (PROVATOTINCORSO): read by the entry's number, a truck bench showed the forces of another
 // run than the one just made.

@@ -58,9 +58,11 @@ int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
     // the parking test was run (the truck summary and the efficiencies walk them so): every
     // file takes an axle after a parking axle from its own record, never from the parking
     // place (empty, or holding the axle groups' parking run), so that its forces and
-    // weights, and the weight total, are the summary's. Elsewhere a parking place exists only where the plan has the parking run:
-    // counted without it, an axle after a parking axle would be read from the next axle's
-    // record, or from an empty one, and the weight total would miss an axle.
+    // weights, and the weight total, are the summary's. Elsewhere a parking place exists
+    // only where the plan has the parking run. Mends a plainly wrong result: a parking place
+    // counted where the plan made no parking run put the next axle's record, or an empty
+    // one, in the section of an axle after a parking axle, and the weight total missed an
+    // axle.
     const bool conStaz = risultatiPerAsse()
                          || (programma.STAZIONAMENTO
                              && (fileInCorso != TFILEREFERTO::PFR200 || programma.MONOASSE || programma.RUOTAPERUOTA));
@@ -101,7 +103,8 @@ const TRISULTATIASSE& TSCRITTOREREFERTIPIASTRE::estrapolateStazionamento(int ass
     // numbered after the axle where the results are one entry per axle; where a parking
     // record precedes it (the multi-plate bench keeps each parking axle's place) the entry
     // with the axle's number is another axle's record, so the axle's own service entry is
-    // taken.
+    // taken. Mends a plainly wrong result: read by the axle's number, the parking section
+    // of such an axle carried another axle's extrapolated forces and line pressure.
     return slot(slotServizio(asse));
 }
 

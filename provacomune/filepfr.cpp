@@ -79,7 +79,10 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
           v.FRENOSERVIZIO == "LEVA1_LEVA2" || v.FRENOSERVIZIO == "LEVA1_PEDALE1" ? n(p.SOGLIAFORZALEVA) : QString());
     // The service total the summary shows and the verdict of its own line; where a truck's
     // summary also shows an extrapolated efficiency, that is judged on a line of its own,
-    // for which this layout has no key.
+    // for which this layout has no key. The verdicts of this file are judged from the
+    // numbers against the summary's thresholds. Mends a wrong result: taken as the first
+    // letter of the verdict as shown, the letter followed the operator's language (a
+    // translated "Regolare" / "Irregolare" gives letters other than R and I).
     w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
     w(kPF, "EsitoEffFrenoServizio", esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO));
     if (moto()) {
