@@ -68,6 +68,9 @@ public:
     // After an exception out of the run: the motors' stop on the wire whatever the flags
     // say, then as fineProva.
     void fermaDopoEccezione();
+    // The motors' stop (unless the test stands finished at its summary and no exception
+    // came) and, after an abort asked to close, the connections closed.
+    void chiusuraCorsa(bool dopoEccezione);
 
     // ---- phases ----
     virtual void COMMUTA_CANALE_PESO();
