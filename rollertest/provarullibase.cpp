@@ -1024,12 +1024,21 @@ void TPROVARULLIBASE::fermaDopoEccezione()
     // The exception may have come between a motor's start and its flag: the stop goes out
     // whatever the flags say.
     motoreSinistroInMovimento = motoreDestroInMovimento = true;
-    fineProva();
+    chiusuraCorsa(true);
 }
 
 void TPROVARULLIBASE::fineProva()
 {
-    if (cypress && cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen()
+    chiusuraCorsa(false);
+}
+
+void TPROVARULLIBASE::chiusuraCorsa(bool dopoEccezione)
+{
+    // A finished test stands at its final summary with its motors stopped by the last run
+    // and the roll-out: nothing more goes on the wire, and the motor flags stay as the
+    // roll-out left them until a next step starts.
+    const bool riepilogoFinale = PROVATERMINATA && PROVAPFRATTIVA && !dopoEccezione;
+    if (cypress && cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen() && !riepilogoFinale
         && (motoreSinistroInMovimento || motoreDestroInMovimento || !PROVAPFRATTIVA)) {
         // A stop asked while another command was waiting may have crossed its reply: the
         // motors are stopped once more now that nothing else is waiting.

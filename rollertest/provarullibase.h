@@ -68,6 +68,9 @@ public:
     // After an exception out of the run: the motors' stop on the wire whatever the flags
     // say, then as fineProva.
     void fermaDopoEccezione();
+    // The motors' stop (unless the test stands finished at its summary and no exception
+    // came) and, after an abort asked to close, the connections closed.
+    void chiusuraCorsa(bool dopoEccezione);
 
     // ---- phases ----
     virtual void COMMUTA_CANALE_PESO();
@@ -739,6 +742,9 @@ protected:
     virtual bool acquisizioneSospensioni(const QString& lato, int canaleScheda);
     // After the trace was copied: the board's trace log on and the motors' stop.
     virtual void dopoTracciaSospensioni();
+    // The panel of side `lato` was stopped and its trace did not come: true when the side is
+    // run again; false when the test stopped.
+    virtual bool latoSenzaTraccia(const QString& lato);
     // How long "PROVA EFFETTUATA" stands before the trace is processed (ms).
     virtual qint64 attesaElaborazioneSospensioniMs() const { return 200; }
     // The panel commands of the single-panel mode: a side's panel started (true when the

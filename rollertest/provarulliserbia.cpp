@@ -733,6 +733,24 @@ bool TPROVARULLISERBIA::acquisizioneSospensioni(const QString& lato, int canaleS
     return PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(programma.INDIRIZZOMOTORI, lato, canaleScheda);
 }
 
+bool TPROVARULLISERBIA::latoSenzaTraccia(const QString&)
+{
+    // No trace: the board's reason on screen, F1 repeats the wheel, F4 leaves. Mends a
+    // failure reported as success: shown and judged all the same, the wheel would get a
+    // graph and an adhesion of a trace that never came (none, or the one of its earlier
+    // run), presented as its measurement.
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), cypress->messaggioErrore, QString());
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    const int r = attendiRisposta();
+    NASCONDI_PULSANTI();
+    if (r == 1)
+        return true;
+    if (r == 4)
+        PULSANTE4Click();
+    return false;
+}
+
 void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
 {
     // One wheel's smoothed trace, alone in the upper graph; its time span is wider than the

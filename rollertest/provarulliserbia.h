@@ -188,6 +188,7 @@ public:
     bool pannelloSospensioni(const QString& lato) override;
     bool acquisizioneSospensioni(const QString& lato, int canaleScheda) override;
     void dopoTracciaSospensioni() override {}
+    bool latoSenzaTraccia(const QString& lato) override;
     qint64 attesaElaborazioneSospensioniMs() const override { return 500; }
     // What the run-up does `ms` after it began: shows its countdown, sends the measurement
     // start, nothing, or stops the panel.

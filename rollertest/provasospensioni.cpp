@@ -100,9 +100,9 @@ void TPROVARULLIBASE::provaSospensioni(int asse)
         }
         provaSucc = 1;
         FLAG_AVANZA_PROVA = true;
-        // The vehicle leaves the panels: only a reading below the limit counts. A failed
-        // weighing leaves the board's weights at 0 and would let the test go on with the
-        // vehicle still on the panels.
+        // The vehicle leaves the panels: only a reading below the limit counts. Mends a
+        // failure reported as success: a failed weighing leaves the board's weights at 0 and
+        // would let the test go on with the vehicle still on the panels.
         VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
         while (ciclo()) {
             if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoUscitaKg)
@@ -136,19 +136,8 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
             return false;
         }
         if (!acquisito) {
-            // No trace: the operator repeats the side or leaves, with the board's reason on
-            // screen, in every edition. Left waiting, the test would stand with the panel
-            // stopped and no word until Esc; judged all the same, the wheel would get an
-            // adhesion computed on a trace that never came (empty, or the last wheel's).
-            cypress->fermaMotori(mot);
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), cypress->messaggioErrore, QString());
-            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-            const int r = attendiRisposta();
-            NASCONDI_PULSANTI();
-            if (r == 1)
+            if (latoSenzaTraccia(lato))
                 continue;
-            if (r == 4)
-                PULSANTE4Click();
             return false;
         }
 
@@ -166,6 +155,21 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
         calcoloEUSAMA(canale);
         return PROVAPFRATTIVA;
     }
+    return false;
+}
+
+bool TPROVARULLIBASE::latoSenzaTraccia(const QString& lato)
+{
+    // The acquisition is not tried again: the side stands, with the run-up's prompts and
+    // the panel stopped, until the test is stopped (Esc then stops the motors).
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                          lato == QLatin1String("S") ? QStringLiteral("ATTESA REGIME PANNELLO SINISTRO")
+                                                     : QStringLiteral("ATTESA REGIME PANNELLO DESTRO"),
+                          QString());
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
+    attendiFinche([] { return false; });
+    // Stopped: the motors' stop on the wire, as on every way out of a side.
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
     return false;
 }
 
@@ -287,8 +291,10 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
     const std::vector<int32_t>& dx = sospensioni.traccia(2 * asse);
     if (programma.FLAGDEBUG) {
         // Samples 1 to 1199 of the graph, each with its time (a sample the trace does not
-        // reach reads 0), once per axle and of the axle's own channels: the rear axle's
-        // lines would otherwise repeat the front traces, twice.
+        // reach reads 0), once per axle and of the axle's own channels. Mends a plainly
+        // wrong result: logged from the first two channels at each of the result view's two
+        // loads, the rear axle's lines would record the front axle's traces as its own, and
+        // every axle's trace would stand in the file twice, as two runs.
         constexpr std::size_t n = 1199;
         const auto campione = [](const std::vector<int32_t>& v, std::size_t i) { return i < v.size() ? v[i] : 0; };
         for (std::size_t i = 0; i < n; ++i)

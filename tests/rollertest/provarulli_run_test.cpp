@@ -187,6 +187,51 @@ TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
     EXPECT_EQ(morse, 0);
 }
 
+// A car on a clamp bench whose rollers the operator drives to roll each axle out: after the
+// last roll-out the final summary puts nothing more on the wire, and the clamps stay as they
+// were while the motor flags stand as the roll-out left them.
+TEST_F(ProvaRulli, TheFinalSummaryAfterADrivenRollOutSendsNothing)
+{
+    programma.FLAG_RULLI_NO_BLOCK = true;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340 LD";
+    // The rear axle comes onto the rollers once the roll-out of the front one is over.
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.arrivoMs = 8000;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+        if (a == QLatin1String("USCIRE DAI RULLI") && b == QLatin1String("AZIONAMENTO RULLI"))
+            veicolo->inUscita();
+    };
+    qint64 riepilogo = -1;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2 - SALVA") && riepilogo < 0)
+            riepilogo = clk.nowMs();
+        return false;
+    };
+    prova->esegui();
+    ASSERT_GE(riepilogo, 0);
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    // Both axles were driven off the rollers, each roll-out ended with the motors' stop.
+    EXPECT_GE(operatore.conta("USCIRE DAI RULLI|AZIONAMENTO RULLI|"), 2);
+    EXPECT_EQ(ultimaUscita(), 0);
+    const auto frameDa = [&](qint64 da) {
+        int n = 0;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            n += r.letter == 'O' && r.atMs >= da ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(frameDa(riepilogo), 0);
+    const qint64 dopo = clk.nowMs();
+    prova->MorsaAnterioreExecute();
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(frameDa(dopo), 0);
+}
+
 // ---- channel switching and zeroing ----
 
 TEST_F(ProvaRulli, WeightChannelAttempts)

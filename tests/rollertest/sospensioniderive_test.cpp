@@ -17,9 +17,11 @@
 
 #include "benchsim/sospensioni.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -408,49 +410,78 @@ TEST_F(SospensioniDerive, F3OnTheManualMassQuestionStartsTheMotorsOfItsOwnStep)
     EXPECT_EQ(ultimaUscita(), 0);
 }
 
-TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
+// The base form in a whole test, its panel board keeping every trace: the left side's panel
+// is stopped, its trace is asked for and not asked again; the side stands with the run-up's
+// prompts, no key row and no panel command, until Esc stops the motors and the test.
+TEST_F(SospensioniDerive, AFailedAcquisitionWaitsUntilTheTestIsStopped)
 {
-    // The board keeps the first two trace requests unanswered: the left side's acquisition
-    // gives up after 12 s, and the operator repeats the side.
-    assaleSuiPannelli();
-    scendeDaiPannelli();
-    board1.setFault('K', [] {
-        benchsim::BoardFault f = benchsim::BoardFault::silence();
-        f.times = 2;
-        return f;
-    }());
-    int errori = 0;
-    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA") && d[2].isEmpty()) {
-            ++errori;
-            EXPECT_EQ(ultimaUscita(), 0);
-            operatore.premiTra(200, 1);
-            return true;
-        }
-        return false;
-    };
-    prova->provaSospensioni(1);
-    EXPECT_EQ(errori, 1);
-    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|TEMPO DI ATTESA OLTRE I LIMITI|"));
-    EXPECT_EQ(line.count('s'), 3);
-    EXPECT_NEAR(prova->sospensioni.eusama(1), 66, 1);
-    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
-
-    // F4 there leaves the test.
-    nuovaProva();
-    prova->PROVAPFRATTIVA = true;
+    servizi.CONFIGURAZIONE = configurazioneDallaRiga(
+        {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 0}, {"SLITTAMENTO", 15}, {"PROVASOSATTIVA", true}});
+    autoCompleta();
+    pannelliConBuche();
     board1.setFault('K', benchsim::BoardFault::silence());
-    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[0] == QLatin1String("F1 - RIPETI") && d[2].isEmpty()) {
-            operatore.premiTra(200, 4);
-            return true;
-        }
-        return false;
+    TFORMPROVARULLIBASE f(programma, servizi);
+    TPROVARULLIBASE& p = f.prova();
+    p.pedalometroClient = nullptr;
+    const auto richieste = [&](char lettera, qint64 da) {
+        int n = 0;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            n += r.letter == lettera && r.atMs >= da ? 1 : 0;
+        return n;
     };
-    operatore.chiusure = 0;
-    prova->provaSospensioni(1);
-    EXPECT_FALSE(prova->PROVAPFRATTIVA);
-    EXPECT_EQ(operatore.chiusure, 1);
+    qint64 primaK = -1, esc = -1;
+    bool controllato = false, interrotta = false, fineInviata = false;
+    QStringList inAttesa;
+    std::function<void()> guarda = [&] {
+        if (!f.isVisible())
+            return;
+        if (f.TESTOCENTRALE2->text() == QLatin1String("PREMERE AVANTI PER CONTINUARE"))
+            QTest::keyClick(&f, Qt::Key_F3);
+        if (primaK < 0 && line.count('K') > 0) {
+            primaK = clk.nowMs();
+            // Long after the board's 12 s for the trace: still waiting.
+            clk.scheduleIn(40000, [&] {
+                controllato = true;
+                inAttesa << f.TESTOCENTRALE1->text() << f.TESTOCENTRALE2->text() << f.TESTOCENTRALE3->text();
+                EXPECT_TRUE(p.PROVAPFRATTIVA);
+                EXPECT_TRUE(f.PULSANTI->isHidden());
+                EXPECT_FALSE(p.FLAG_ATTESA_RISPOSTA);
+                // Neither the trace nor the panel asked again, the panel not running.
+                EXPECT_EQ(richieste('K', primaK + 13000), 0);
+                EXPECT_EQ(richieste('s', primaK), 0);
+                EXPECT_EQ(richieste('O', primaK + 13000), 0);
+                EXPECT_EQ(board1.uscite() & 64, 0);
+                esc = clk.nowMs();
+                QTest::keyClick(&f, Qt::Key_Escape);
+                clk.scheduleIn(1000, [&] {
+                    interrotta = f.Label4->text() == QLatin1String("PROVA INTERROTTA");
+                    fineInviata = board1.uscite() == 0 && richieste('O', esc) > 0;
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                });
+            });
+            return;
+        }
+        clk.scheduleIn(50, guarda);
+    };
+    clk.scheduleIn(50, guarda);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_GE(primaK, 0);
+    ASSERT_TRUE(controllato);
+    EXPECT_EQ(inAttesa, (QStringList{"ATTENZIONE", "INIZIO ACQUISIZIONE DATI", ""}));
+    EXPECT_TRUE(interrotta);
+    EXPECT_TRUE(fineInviata);
+    for (const auto& e : board1.storiaUscite()) {
+        if (e.atMs >= esc) {
+            EXPECT_EQ(e.byte, 0);
+        }
+    }
+    EXPECT_FALSE(p.PROVAPFRATTIVA);
+    EXPECT_FALSE(p.PROVATERMINATA);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(fileReferto().isEmpty());
 }
 
 TEST_F(SospensioniDerive, SuspensionSummaryAndResultRule)
@@ -1077,6 +1108,53 @@ TEST_P(SospensioniEdizioni, EscEndsEveryWaitWithTheStopOnTheWire)
         pannelli.reset();
         veicolo.reset();
     }
+}
+
+// In the Serbian and UK editions a trace that does not come is not judged: the board's reason
+// and the choice of repeating the wheel (F1) or leaving (F4).
+TEST_P(SospensioniEdizioni, AFailedAcquisitionAsksTheOperator)
+{
+    // The board keeps the first two trace requests unanswered: the left wheel's acquisition
+    // gives up after 12 s, and the operator repeats the wheel.
+    nuovaEdizione();
+    assaleConBucheNelRallentamento();
+    board1.setFault('K', [] {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = 2;
+        return f;
+    }());
+    int errori = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA") && d[2].isEmpty()) {
+            ++errori;
+            EXPECT_EQ(ultimaUscita(), 0);
+            operatore.premiTra(200, 1);
+            return true;
+        }
+        return false;
+    };
+    prova->provaSospensioni(1);
+    EXPECT_EQ(errori, 1);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|TEMPO DI ATTESA OLTRE I LIMITI|"));
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 25, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 34, 1);
+
+    // F4 there leaves the test.
+    nuovaEdizione();
+    prova->PROVAPFRATTIVA = true;
+    board1.setFault('K', benchsim::BoardFault::silence());
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[2].isEmpty()) {
+            operatore.premiTra(200, 4);
+            return true;
+        }
+        return false;
+    };
+    operatore.chiusure = 0;
+    prova->provaSospensioni(1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(operatore.chiusure, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edizioni, SospensioniEdizioni, ::testing::ValuesIn(kEdizioni),
