@@ -142,7 +142,11 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             tracciaSlittamento(sinistro, sinistro ? rullinoSx : rullinoDx);
             const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
             logFile(QStringLiteral("UK.log"), "Ruota " + s + " raggiunto slittamento, fermato motore " + s);
-            // A roller stopped on purpose is no blocked wheel for the periodic checks.
+            // The stopped roller no longer counts as running, at once rather than at the end
+            // of the run. Mends a plainly wrong result: still counted as running, its wheel's
+            // standing sensing roll would read as a blocked wheel to the periodic checks of
+            // the next cycles, which would stop the other motor and ask "RUOTA SX BLOCCATA"
+            // while the other wheel is still being braked to its own lock.
             (sinistro ? motoreSX : motoreDX) = false;
             (sinistro ? motoreSinistroInMovimento : motoreDestroInMovimento) = false;
             ultimoStop = orologio().nowMs();

@@ -27,6 +27,9 @@ std::array<TSTATOPIASTRA, 5> TCOMANDISCHEDEPIASTRE::rileva(bool autocarro, const
             continue;
         }
         s.attiva = true;
+        // The plate shows as connected as soon as it answered, before its boxes are asked.
+        if (esito)
+            esito(b, s);
         if ((s.divisioneLetta = invia(b, "D")))
             s.divisione = m_client.DIVISIONE;
         if ((s.diviso10Letto = invia(b, "B")))

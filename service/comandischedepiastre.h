@@ -30,7 +30,8 @@ public:
 
     // Surveys plates 1 to 4 in order; `autocarro` skips the car-bench settings. `avanzamento`
     // (optional) hears each plate before its request, `esito` (optional) what was found of
-    // it before the next plate is asked.
+    // it: once as soon as it answered "V" (its boxes not read yet), and again with its boxes
+    // before the next plate is asked (once only for a plate that did not answer).
     std::array<TSTATOPIASTRA, 5> rileva(bool autocarro, const std::function<void(int)>& avanzamento = {},
                                         const std::function<void(int, const TSTATOPIASTRA&)>& esito = {});
 

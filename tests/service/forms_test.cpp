@@ -343,8 +343,14 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
             clk.scheduleIn(1, guarda);
     };
     clk.scheduleIn(1, guarda);
+    // A plate that answered "V" shows as connected while its boxes are still asked.
+    QString primaDuranteD;
+    mentreAttende(clk, boards, "D", 1, [] { return true; }, [&] {
+        primaDuranteD = form.VUVIVED[1]->text() + (form.VUVIVED[1]->styleSheet().contains("green") ? "|green" : "");
+    });
     form.FormActivate();
     EXPECT_TRUE(primaSegnataPrimaDellaTerza);
+    EXPECT_EQ(primaDuranteD.toStdString(), "Vuvived collegata|green");
     EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
     EXPECT_EQ(form.modo(), ModoTaratura::SchedePiastre);
     EXPECT_EQ(form.VUVIVED[1]->text(), "Vuvived collegata");
