@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace {
 
@@ -493,15 +494,19 @@ void Motore::sezioniNumerate(int n, const QString& entry, const QString& valore)
             m_sezione.clear();
             m_sezioneRifiutata = true;
         };
-        // A number that is not a whole number is "Sezione non conforme" after every prefix.
-        // After the stationing, fuel-supply and exhaust-bank prefixes reading it would end
-        // the whole check there with an internal error, and a file with no finding before
-        // that line would pass as clean. This mends that fault.
+        // A number that is not a whole number: after the axle prefixes the section is not
+        // conforming; after the stationing, fuel-supply and exhaust-bank prefixes the
+        // conversion error ends the whole check at this line (the lines found so far stay,
+        // and the check's caller adds the line of the internal error).
         const QString testoNumero = S.mid(prefisso.size());
         qint32 numero = 0;
         if (!LEGGI_INTERO(testoNumero, numero)) {
-            rifiuta(QString(), QString(), QStringLiteral("Sezione non conforme;"));
-            return;
+            if (r.regola == Regola::Assi || r.regola == Regola::AssiSenzaSpazio) {
+                rifiuta(QString(), QString(), QStringLiteral("Sezione non conforme;"));
+                return;
+            }
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not a valid integer value").arg(testoNumero).toLocal8Bit().toStdString());
         }
         switch (r.regola) {
         case Regola::FrenoStaz:
@@ -1075,7 +1080,12 @@ void CARICA_FILEMISURABYTE_DA_BYTE(CONTESTO_VERIFICA& contesto, const QByteArray
 bool CONTROLLO_FORMALE(CONTESTO_VERIFICA& contesto, const VEICOLO& veicolo, const QString& path, QString& errori)
 {
     ERRORI_FORMALI err(contesto, errori, tipoDaPath(path));
-    Motore(contesto, veicolo, path, err).esegui();
+    try {
+        Motore(contesto, veicolo, path, err).esegui();
+    } catch (...) {
+        err.chiudi();   // the lines left out so far are still told
+        throw;
+    }
     err.chiudi();
     return errori.isEmpty();
 }

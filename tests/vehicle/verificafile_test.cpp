@@ -690,15 +690,19 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
                            "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
                            "entry;64;TipoCollegamento=RETE;3"}));
 
-    // A parking-brake axle section whose number is not a whole number is not conforming,
-    // and the check goes on to its end: the mandatory pass then misses the axle's section.
-    QByteArray numero = testo;
+    // A parking-brake axle section whose number is not a whole number ends the check at
+    // its header with the conversion error: the finding of line 40 stays, nothing after
+    // the header is judged (neither the mandatory pass nor the link type of the signature),
+    // and the file does not pass.
+    QByteArray numero = errato;
     numero.replace("[DettagliFrenoStazionamentoAsse_2]", "[DettagliFrenoStazionamentoAsse_2X]");
     ASSERT_TRUE(dativerifica::scriviFile(pfr, numero));
     errori.clear();
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
-    EXPECT_EQ(righeVerifica(errori), QStringList({"PFR;DettagliFrenoStazionamentoAsse_2X;;;Sezione non conforme;59;;3",
-                                          "PFR;DettagliFrenoStazionamentoAsse_2;;;Sezione obbligatoria mancante;0;;3"}));
+    EXPECT_EQ(righeVerifica(errori),
+              QStringList({"PFR;DettagliFreniAsse_1;Dissimmetria%Dinamica;24;Il valore di dissimmetria deve essere "
+                           "superiore a 25%;40;;3",
+                           "PFR;;;'2X' is not a valid integer value;Errore interno nella verifica;0;;0"}));
 }
 
 TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
