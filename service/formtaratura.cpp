@@ -407,8 +407,8 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     zoomFrenoPiastreButton = bottone(g, "zoomFrenoPiastreButton", QStringLiteral("ZOOM FRENO (F6)"), 11, 1);
     connect(zoomPesoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(true); });
     connect(zoomFrenoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(false); });
-    puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0);
-    puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1);
+    puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0, false);
+    puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1, false);
     cancellaPuntiPeso = bottone(g, "cancellaPuntiPeso", T("Cancella punti"), 10, 2, false);
     cancellaPuntiFreno = bottone(g, "cancellaPuntiFreno", T("Cancella punti"), 10, 3, false);
     EDPESO = etichetta(g, "EDPESO", {}, 9, 0);
@@ -776,8 +776,8 @@ void TFORMTARATURAPIASTRE::rileva()
     INIZIOLETTURA = true;
     for (QPushButton* b : {BTNTARAVUVIVED, ZEROSENSORI, BTNINVIAINDIRIZZO})
         b->setEnabled(true);
-    // The survey at activation hides the points buttons until "Tara Vuvived"; "Aggiorna"
-    // leaves them as they are.
+    // The survey at activation hides the points buttons ("Tara Vuvived" only enables them);
+    // "Aggiorna" leaves them as they are.
     if (!m_rilevata)
         for (QPushButton* b : {puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso, cancellaPuntiFreno})
             b->hide();
@@ -1269,14 +1269,12 @@ void TFORMTARATURAPIASTRE::setRapporto(bool sx)
 
 void TFORMTARATURAPIASTRE::BTNTARAVUVIVEDClick()
 {
+    // The points buttons are enabled, not shown: the survey hid them, and these boards keep
+    // their calibration in the boards themselves.
     for (QWidget* w : std::initializer_list<QWidget*>{BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO,
-                                                      EDSCRIVIPESO, EDSCRIVIFRENO})
+                                                      EDSCRIVIPESO, EDSCRIVIFRENO, puntiTaraPesoBtn, puntiTaraFrenoBtn,
+                                                      cancellaPuntiPeso, cancellaPuntiFreno})
         w->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso,
-                                                      cancellaPuntiFreno}) {
-        w->setEnabled(true);
-        w->show();
-    }
 }
 
 void TFORMTARATURAPIASTRE::LbButton1Click()

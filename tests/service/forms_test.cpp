@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -645,41 +646,39 @@ TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
     EXPECT_EQ(form.valore[1]->text(), "-10000");
 }
 
-TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
+// The plate boards keep their calibration in the boards themselves: the survey hides the
+// buttons of the plates' table rows, "Tara Vuvived" enables them without showing them, and
+// "Aggiorna" leaves them hidden. A port that does not open leaves them as they start,
+// disabled, with nothing that enables them.
+TEST_F(PlateClock, PlateBoardPanelKeepsThePlateRowButtonsHidden)
 {
-    TDM dm;
-    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formdb")));
-    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
-    TTABELLATARATURA tabella(dm.TARATURA);
-    TPUNTITARATURA punti;
-    punti.P[1] = 50;
-    punti.P[2] = 100;
-    ASSERT_TRUE(tabella.scrivi(6, punti));   // brake of plate 3
-
-    ConTabella s;
-    s.t = &dm.TARATURA;
-    s.CONFIGURAZIONE.PORTA = QStringLiteral("COM7");
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE.PORTA = QStringLiteral("COM7");
+    const auto bottoni = [](const TFORMTARATURAPIASTRE& f) {
+        return std::array<QPushButton*, 4>{f.puntiTaraPesoBtn, f.puntiTaraFrenoBtn, f.cancellaPuntiPeso,
+                                           f.cancellaPuntiFreno};
+    };
+    {
+        TFORMTARATURAPIASTRE form(p, s);
+        form.FormActivate();
+        EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
+        form.BTNTARAVUVIVED->click();
+        form.LbButton2->click();
+        for (QPushButton* b : bottoni(form)) {
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+        }
+    }
+    s.CONFIGURAZIONE.PORTA = QStringLiteral("COM9");
+    platform::DialogScript dialoghi;
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
-    EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
-    form.BTNTARAVUVIVED->click();
-    EXPECT_FALSE(form.puntiTaraFrenoBtn->isHidden());
-    form.EDINDVUVIVED->setValue(3);
-    platform::DialogScript dialoghi;
-    form.puntiTaraFrenoBtn->click();
-    form.puntiTaraPesoBtn->click();
-    dialoghi.answer(QMessageBox::No);
-    form.cancellaPuntiFreno->click();
-    dialoghi.answer(QMessageBox::Yes);
-    form.cancellaPuntiFreno->click();
-    EXPECT_EQ(dialoghi.texts(), (QStringList{"50 | 100", "Non sono ancora stati configurati dei punti di taratura",
-                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
-                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
-                                             "Tutti i punti di taratura sono stati cancellati"}));
-    ASSERT_TRUE(tabella.leggi(6, punti));
-    EXPECT_DOUBLE_EQ(punti.P[1], 0);
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Errore durante la connessione alla porta: COM9"});
+    EXPECT_FALSE(form.BTNTARAVUVIVED->isEnabled());
+    for (QPushButton* b : bottoni(form))
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
