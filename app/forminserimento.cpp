@@ -1449,7 +1449,7 @@ void TFORMINSERIMENTO::OKBTNClick()
     std::optional<RIGALIMITI> riga;
     if (m_contesto.dm)
         riga = CERCA_LIMITI(m_contesto.dm->LIMITI, c.PAESE, DATA_DA_NUMERO(v.DATAPRIMAIMM), codice);
-    // A category without its limits row is refused here. Mends a fault: the test would
+    // A category without its limits row is refused here. Mends a plainly wrong result: the test would
     // start with the thresholds left from before (0 on a fresh start), and every
     // efficiency would pass against a limit of 0 on screen, in the signed file and on paper.
     if (!riga) {
