@@ -210,13 +210,13 @@ bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path)
 
 // The file names the link its signature is for: the end-of-test keys choose connection type
 // "4" (network) only when a current network key exists and "3" (direct) otherwise, and sign
-// with that link's key. Mends a fault: the configured mode alone made a file signed with the
+// with that link's key. Mends a plainly wrong result: the configured mode alone made a file signed with the
 // direct link's key, in network mode without a network key, say "RETE", contradicting its
 // own signature. Before the keys have chosen a link, the configured mode stands.
 QString TSCRITTOREREFERTI::tipoCollegamento() const
 {
     // Once the end-of-test keys have chosen the key the file is signed with, the file names
-    // that key's link. Mends a contradiction: in "RETE" mode without a current network key
+    // that key's link. Mends a plainly wrong result: in "RETE" mode without a current network key
     // the file is signed with the direct link's key ("3") and its signature line says so,
     // while a file naming the configured "RETE" claimed a link it was not signed for.
     if (programma.TIPOCOLLEGAMENTO == "3")
