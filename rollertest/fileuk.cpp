@@ -16,7 +16,7 @@ int TSCRITTOREREFERTIUK::slotStazionamento(int n) const
     return n == 1 ? 2 : 4;
 }
 
-// Mends a fault: counted by plan steps (one element per axle, one more after an axle whose
+// Mends a plainly wrong result: counted by plan steps (one element per axle, one more after an axle whose
 // parking brake is tested), the masses of a vehicle whose first axle's parking brake is not
 // tested would take the second axle from element 2, the first axle's parking vector, which
 // holds no weights: "MassaVeicolo" and "PesoStatico" would leave the second axle out. Each

@@ -36,7 +36,7 @@ TESITOPIANO SettaggioTESTI_UK(TPIANOPROVE& piano, TASSIPIANOUK& assi, TPROGRAMMA
 
     // The second axle's parking step before its service step when axle 1's is not tested.
     // A four-wheel-drive vehicle keeps the base plan, its order and its texts.
-    // Mends a fault: numbered by passes that stop at axle 2, with one parking step at most,
+    // Mends a plainly wrong result: numbered by passes that stop at axle 2, with one parking step at most,
     // right after the first service step, a plan with both parking brakes ("12") tested the
     // second axle's parking brake and its service brake twice (the second over the first)
     // and never the first axle's parking brake. Each parking brake asked for is tested here,
