@@ -176,7 +176,7 @@ bool Motore::preparazione()
 
     // The related files come only from this booking: its own .AC2 and .ACC. The ".ACC"
     // is not the last one checked: that may be another booking's, whose acceptance data
-    // (date, vehicle type, fuel, outcome) would then judge this file. This mends that fault.
+    // (date, vehicle type, fuel, outcome) would then judge this file. This mends that plainly wrong result.
     const bool nomeSicuro = !v.NOMEFILE.isEmpty() && platform::isSafeOutsideName(v.NOMEFILE);
     if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".AC2"), v.NOMEFILE, c.FILEAC2))
         CARICA_FILEMISURA(QString(), QString(), c.FILEAC2);   // emptied
@@ -496,7 +496,7 @@ void Motore::sezioniNumerate(int n, const QString& entry, const QString& valore)
         // A number that is not a whole number is "Sezione non conforme" after every prefix.
         // After the stationing, fuel-supply and exhaust-bank prefixes reading it would end
         // the whole check there with an internal error, and a file with no finding before
-        // that line would pass as clean. This mends that fault.
+        // that line would pass as clean. This mends that failure reported as success.
         const QString testoNumero = S.mid(prefisso.size());
         qint32 numero = 0;
         if (!LEGGI_INTERO(testoNumero, numero)) {
