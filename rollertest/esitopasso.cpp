@@ -104,9 +104,10 @@ void TPROVARULLIBASE::sequenzaProva()
         vista.mostraIconeSforzo(iconeSforzoPasso());
 
         // A step body starts only when no step is active. The pass waits, the window's
-        // messages running, for the step to end. Stands in for the platform's message processing: going straight back to the
-        // loop's condition, the pass let no message through, so the key that ends the step
-        // could never come and the form stood frozen.
+        // messages running, for the step to end: the wait stands in for the platform's
+        // message pumping that every test loop does. Going straight back to the loop's
+        // condition, the pass let no message through, so the key that ends the step could
+        // never come and the form stood frozen.
         if (PROVAATTIVA) {
             attendiFinche([this] { return !PROVAATTIVA; });
             continue;
@@ -609,7 +610,7 @@ void TPROVARULLIBASE::spostaFotoTarga()
     // camera program gave their names, copied under their names over any file there and
     // removed from the camera folder once copied. A booking number that could name another
     // folder moves nothing; without an output folder the files stay where they are. Mends
-    // a loss of data: a path built on an empty output folder or on such a booking number
+    // lost data: a path built on an empty output folder or on such a booking number
     // lies outside the network's folder, so the copy "succeeded" where the network never
     // reads and the camera's only files were then deleted.
     if (!programma.MCTC_DIR_OUT_PFR.isEmpty())

@@ -940,7 +940,9 @@ void TPROVARULLIBASE::verificaPressioneMassima()
     const double riferimento = std::min(v.PRESSIONEDISTRIBUTORE, 650.0);
     double& massimo = programma.maxPressione;
     const auto fmt = [](double x) { return QString::number(std::nearbyint(x), 'f', 0); };
-    // A maximum left by an earlier test is never taken for this one: it is measured at least once.
+    // The maximum is measured at least once in every test. Mends a plainly wrong result: a
+    // maximum left by an earlier vehicle at or above this one's reference skipped the check,
+    // and every braking run's 30 % check was judged against that other vehicle's pressure.
     bool misurato = false;
     while (PROVAPFRATTIVA && !inChiusura() && (!misurato || riferimento > massimo)) {
         misurato = true;
