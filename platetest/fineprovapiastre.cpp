@@ -60,7 +60,7 @@ protected:
     bool veicoloRichiestoInArchiviazione() const override { return true; }
     // F4 moves the acceptance copy <TARGA>.ACC into the archive, with the protocol-100 files
     // as with the layout-200 file, and the entry form's copy <TARGA>.AC2 with it. In protocol
-    // 100 the .AC2 copy mends a lost archive entry: the entry form keeps the vehicle copy as
+    // 100 the .AC2 copy mends lost data (a lost archive entry): the entry form keeps the vehicle copy as
     // .ac2 whatever the protocol and nothing makes a <TARGA>.ACC, so with the .ACC alone a
     // test whose F2 was not pressed had no vehicle file in the archive (the archive browser,
     // which lists the vehicle files, never showed it) and every exit said that archiving

@@ -139,7 +139,7 @@ struct TRECORDPASSO {
 // imbalance as the parking imbalance ("Dissimetria Staz."), so a good parking brake was
 // irregular and the test stopped its automatic advance; with the parking brake on axle 2
 // (group 1's parking run, or the plain mode's) it showed axle 2's service forces. This
-// mends that fault. Any other bench keeps its records as the plan's modes store them: the
+// mends that plainly wrong result. Any other bench keeps its records as the plan's modes store them: the
 // parking run of the plain and side-by-side modes fills the parking record (not record
 // PROVAINCORSO), which its forces now show as well, and a single-axle run its own record
 // (PROVATOTINCORSO): read by the entry's number, a truck bench showed the forces of another
