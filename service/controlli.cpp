@@ -878,7 +878,7 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         if (!fatto && tempoScaduto(inizioMotori))
             break;
         // Reads; failed ones are not counted. One that fails with a motor running ends the
-        // run at once (lettura: mends an unsafe step, the rollers turning on under a silent
+        // run at once (lettura: mends input handled unsafely (a peer left unchecked), the rollers turning on under a silent
         // board with nothing watched).
         bool okSX = true;
         if (config.motoreSX) {
@@ -1023,8 +1023,8 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         if (fase != Fase::Prepara && tempoScaduto(inizioMotori))
             break;
         // The side's speeds; a failed read keeps the previous ones and is not counted. One
-        // that fails with the motor running ends the run at once (lettura: mends an unsafe
-        // step and the last values logged as new ones under a silent board).
+        // that fails with the motor running ends the run at once (lettura: mends input handled unsafely (a peer left unchecked)
+        // and a plainly wrong result: the last values logged as new ones under a silent board).
         if (destro)
             lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
         else

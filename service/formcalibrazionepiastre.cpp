@@ -459,7 +459,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
     // The pedal meter on its own line once the plate electronics are reached, by the rule of
-    // every form (pedometro.h): none without a pedal-force device (0), which mends a line
+    // every form (pedometro.h): none without a pedal-force device (0), which mends input handled unsafely: a line
     // taken from another device (the pedal port of a bench without a meter is a number left
     // from an earlier set-up). A line that does not open is not noticed here.
     const auto pedometro = [this] {
@@ -637,8 +637,8 @@ void TFORMCALIBRAZIONEPIASTRE::giroScheda()
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
     const int ped1 = distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0;
     const int ped2 = distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0;
-    // The six-plate page shows the pedal meter's values too, not only the keypad's: mends
-    // its pedal values, which would stay at nothing while a serial meter reads.
+    // The six-plate page shows the pedal meter's values too, not only the keypad's: mends a plainly wrong result:
+    // its pedal values would stay at nothing while a serial meter reads.
     for (QLabel* l : {PEDVAL1, PEDVAL16})
         l->setText(QString::number(ped1));
     for (QLabel* l : {PEDVAL2, PEDVAL26})
@@ -674,7 +674,7 @@ void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
 void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 {
     // A plate line that is not open leaves every plate without a reply ("-10000"), as a
-    // request sent on it would. Nothing is sent on it: mends a log that grows without end,
+    // request sent on it would. Nothing is sent on it: mends input handled unsafely (a peer left unchecked): a log that grows without end,
     // each failed send adding its error line to the plate log, four at every round of a
     // loop without pause, for as long as the view stays open, until the disk is full.
     const bool aperta = m_p.ConnectPiatsre->com && m_p.ConnectPiatsre->com->isOpen();
