@@ -315,7 +315,7 @@ void TFORMINIZIALE::scriviIdentificazioni()
     dati.TIPOAPPA = "F";
     const QString cartella = platform::joinPath(conf.fieldByName("OUTPUTMCTC").asString(), "ID");
     // A file that cannot be written (or a name refused) leaves the network reading the one
-    // of an earlier start, or none: this mends a failure that went unseen. It is logged
+    // of an earlier start, or none: this mends a failure reported as success (one that went unseen). It is logged
     // and the start-up goes on; a missing folder is no error.
     const auto scriviFile = [this, &cartella](const tidfile& d) {
         const EsitoIdentificazione esito = SCRIVI_IDENTIFICAZIONE(cartella, d);

@@ -157,7 +157,7 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
         // 8-character booking number would give way to another booking's file of that number
         // (and a motorcycle booking of protocol 200 would be looked for in the car folder),
         // so the limits would be chosen for a vehicle other than the one confirmed. This
-        // mends that fault; a choice without a file is looked for by its number as before.
+        // mends that plainly wrong result; a choice without a file is looked for by its number as before.
         // It is read into a fresh record: a booking no longer there leaves the vehicle empty,
         // not the one read before.
         const bool v100 = f.VERSIONE_FIRMWARE == 100;

@@ -52,7 +52,7 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     // The search box and the date pickers take the digits typed in them, "3" and "4" too:
     // with the digit keys of "Conferma" and "Annulla" in force there, a plate or a date with
     // a 3 or a 4 could not be typed, and typing it would close the archive. This mends that
-    // fault; outside them the digit keys confirm and cancel.
+    // plainly wrong result; outside them the digit keys confirm and cancel.
     ricercaText = new QLineEdit(this);
     ricercaText->setObjectName("ricercaText");
     LBRICERCA->setBuddy(ricercaText);

@@ -887,7 +887,7 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
         const Trovato trovato = eseguiTestConnessione(m);
         NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
         m_impianto->caricaValoriDefault(m);
-        // Mends a fault: the model's defaults, loaded after the test, would put the model's
+        // Mends corrupted data: the model's defaults, loaded after the test, would put the model's
         // own board addresses back over those a search of the test found the boards at, while
         // the version the test stored is the found boards': the addresses found are stored
         // again, so that the boxes show them and a confirmation keeps address and version
@@ -1173,7 +1173,7 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
     // keeps every key for itself while it is open (its ESC stops the request under way), so
     // the form never sees it there. Any other dialog open over the form (the access prompt,
     // the equipment dates, a message box) takes its ESC for itself as well: the form and
-    // what was typed into it stay. Mends a fault: an ESC meant for such a dialog also
+    // what was typed into it stay. Mends lost data: an ESC meant for such a dialog also
     // cancelled the form behind it and lost the operator's edits.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {

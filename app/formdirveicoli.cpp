@@ -123,7 +123,7 @@ void TFORMDIRVEICOLI::resizeEvent(QResizeEvent* event)
 // booking number would name another file or none, and a motorcycle booking listed from the
 // car folder would be replaced by a file of the motorcycle folder, whose vehicle the row
 // did not show. Either would load (and check) a vehicle other than the one confirmed. This
-// mends that fault. An empty row names no booking and is refused before any load: a file
+// mends that plainly wrong result. An empty row names no booking and is refused before any load: a file
 // named by the folder and the extension alone can only be missing.
 void TFORMDIRVEICOLI::OKBTNClick()
 {

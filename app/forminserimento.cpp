@@ -447,7 +447,7 @@ void TFORMINSERIMENTO::buildUi()
 // That holds for every text box, also the owner's and make boxes and the two axle-group
 // boxes, which the edit enter and exit handlers do not cover: a "3" typed there would
 // confirm the form, and an axle group 3 or 4 could not be typed at all. This mends that
-// fault.
+// plainly wrong result.
 void TFORMINSERIMENTO::scorciatoieCifre(bool attive)
 {
     const bool cifre = attive && tipoPedometro() != 2;
@@ -512,7 +512,7 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
 // check, the limits or the technicians list, or a step of the test that runs over the
 // form would otherwise also cancel the vehicle entry behind it, losing what was typed,
 // and a test ended without results would close the form instead of leaving it open for
-// another attempt. This mends that fault.
+// another attempt. This mends lost data.
 void TFORMINSERIMENTO::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -727,7 +727,7 @@ void TFORMINSERIMENTO::FormShow()
         } else if (const QString e = platform::checkOutsideName(protocollo); !e.isEmpty()) {
             // A booking number that would name a file outside the booking folder (a path
             // separator, "..") is refused with its message and nothing is loaded: read as it
-            // stands it would fill the form from any file of the disk. This mends that fault.
+            // stands it would fill the form from any file of the disk. This mends input handled unsafely.
             platform::messageBox(e, {}, QMessageBox::Ok, QMessageBox::Warning, this);
         } else if (TIPOVEICOLO != "M") {
             CARICA_VEICOLO(platform::findFileNoCase(p.MCTC_DIR_IN_PFR, protocollo + estensione), false);
@@ -957,7 +957,7 @@ void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
         // The first-registration date is not read to be compared with 1 January 2012: the
         // rows are those of every heavy vehicle of the edition either way, and a date that
         // cannot be read would stop the rules with a conversion error half way, leaving a
-        // heavy vehicle with the light vehicles' categories. This mends that fault.
+        // heavy vehicle with the light vehicles' categories. This mends that plainly wrong result.
         categorieDaLimiti(true, paese(), true);
         CBCATEGORIA->setItemIndex(0);
         CBTIPOSOCCORSO->setItemIndex(1);
@@ -1156,7 +1156,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
     // none), so the record's field is mostly empty: emptying the box would start every such test with no secondary-brake
     // layout, whose efficiency is then neither computed nor judged while the source's
     // result file still declares a secondary brake (a missing check passed as done). This
-    // mends that fault: the box keeps the layout it shows (the form's first one, or the
+    // mends that failure reported as success: the box keeps the layout it shows (the form's first one, or the
     // one the category rules chose), for the operator to confirm or change (this form is
     // never locked).
     if (v.CATEGORIA != "AUTOCARRO" && !v.FRENOSOCCORSO.isEmpty())
@@ -1425,7 +1425,7 @@ void TFORMINSERIMENTO::OKBTNClick()
     // neither is refused here ("Nome non valido: vuoto"), free test or not: its files
     // would all be named by an empty name (".ac2", ARCHIVIO/".PDF", ".PFR"), so two such
     // vehicles would overwrite each other's copy, report and archive, and the archive
-    // could not tell them apart. This mends that fault; the operator types either number.
+    // could not tell them apart. This mends corrupted data; the operator types either number.
     QString errore;
     const QString copia = PERCORSO_COPIA_VEICOLO(p.EXE_DIR, v.TARGA, v.TELAIO, &errore);
     if (copia.isEmpty()) {
@@ -1449,7 +1449,7 @@ void TFORMINSERIMENTO::OKBTNClick()
     std::optional<RIGALIMITI> riga;
     if (m_contesto.dm)
         riga = CERCA_LIMITI(m_contesto.dm->LIMITI, c.PAESE, DATA_DA_NUMERO(v.DATAPRIMAIMM), codice);
-    // A category without its limits row is refused here. Mends a fault: the test would
+    // A category without its limits row is refused here. Mends a plainly wrong result: the test would
     // start with the thresholds left from before (0 on a fresh start), and every
     // efficiency would pass against a limit of 0 on screen, in the signed file and on paper.
     if (!riga) {
@@ -1542,7 +1542,7 @@ void TFORMINSERIMENTO::OKBTNClick()
     // A test that ended closes the form with OK: the official test then shows the
     // pending bookings again when the configuration asks for it (VISELENCO), which it
     // does for an entry form closed with OK only. Closed with the cancel result, that
-    // option would never act. This mends that fault.
+    // option would never act. This mends that plainly wrong result.
     if (terminata)
         accept();
 }

@@ -304,7 +304,7 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     vista.stato(T(QStringLiteral("Analisi file...")));
     Attendi(500);
     // The rows the file size gives, as shown and as the space check counts them; the
-    // progress counts the rows read. Mends a wrong progress and a division by zero: the
+    // progress counts the rows read. Mends a plainly wrong result and a crash (a division by zero): the
     // estimate counts rows of 288 bytes, so an image of shorter rows showed percentages
     // past 100, and one of 301 bytes or less (an estimate of 0) divided by zero.
     const int stimate = bootcodec::righeStimate(dimensione);

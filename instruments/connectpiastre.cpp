@@ -291,7 +291,7 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
     // The wait for the vehicle has no time limit (it arrives when the driver is ready). Mends
-    // a peer left unchecked: a line on which no watched plate answers a whole round ends it
+    // input handled unsafely (a peer left unchecked): a line on which no watched plate answers a whole round ends it
     // (lineaMuta), or the test would wait for ever on a dead line.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
@@ -411,7 +411,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
             };
             // Only a plate that braked ends the braking, and a braked plate whose force
             // stays above its threshold ends it once the run's time limit has passed. Mends
-            // a run cut before its braking is over: the plates that never brake (the front
+            // a plainly wrong result (a run cut before its braking is over): the plates that never brake (the front
             // ones of a parking run, an empty plate) are below their thresholds from the
             // start, so taken as ending the braking they end it in the cycle after it
             // began; the stop decision then ends the run as soon as the weights have held

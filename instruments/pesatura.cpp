@@ -58,7 +58,7 @@ bool TconnectScheda::azzeramentoRulliPerCanale(const QString& indirizzo, const Q
         }
         if (logFlag)
             ScriviLog(logFolder, kUtilityLog, QStringLiteral("Errore lettura zeri"));
-        // Mends a peer left unchecked: retrying without a limit kept a form waiting for ever
+        // Mends input handled unsafely (a peer left unchecked): retrying without a limit kept a form waiting for ever
         // on a board that never answers (a cut cable, a board off) unless the operator found
         // the stop.
         // A few failed readings in a row end the zeroing as failed; a single lost reply is

@@ -148,7 +148,7 @@ bool TconnectScheda::elaborazione_dati_sospensioni()
     scrivi(kErrorLog, QStringLiteral("Inizio elaborazione dati"));
 
     // Every sample of the first eight curves is cleared, the last one (1199) included.
-    // Mends stale data: clearing only up to 1198 left the last sample of an earlier
+    // Mends corrupted data: clearing only up to 1198 left the last sample of an earlier
     // vehicle in a side that is not converted this time.
     for (int p = 1; p <= 8; ++p)
         for (int s = 1; s <= kCampioni; ++s)

@@ -362,7 +362,7 @@ void TestConnessione::ricerca(QStringList porte)
     if (!trovata(r, porta))
         return;
     m_link.setPorta(porta);
-    // Mends a fault: the version stored below is the found board's, so the port it answered
+    // Mends corrupted data: the version stored below is the found board's, so the port it answered
     // on is stored with it, as its address is. Written into the port box alone, it would be
     // lost when the configuration is cancelled: the program would go on talking to the old
     // port and hold the version of a board it no longer reaches.
@@ -370,7 +370,7 @@ void TestConnessione::ricerca(QStringList porte)
     m_impianto.setIndirizzo(piastre ? Indirizzo::Vuvived : Indirizzo::Motori, indirizzo);
     m_impianto.setVerFirmware(r);
     m_impianto.caricaValoriDefault(MODELLOPFR);
-    // Mends a fault: the version stored is the one of the board found, so the address
+    // Mends corrupted data: the version stored is the one of the board found, so the address
     // stored is the one it answered at, as the search on the chosen port stores its own.
     // Set in the program alone, the address would be lost at the next start: the program
     // would talk again to the stored address, where no board answers, and hold the found
@@ -408,7 +408,7 @@ void TestConnessione::ricercaSu()
     }
     if (!trovata(r, m_link.porta()))
         return;
-    // Mends a fault: the port the search found the board on is stored with its version and
+    // Mends corrupted data: the port the search found the board on is stored with its version and
     // address, as RICERCA stores its own (the box may hold a port typed and not confirmed).
     m_impianto.memorizzaPorta(m_link.porta());
     const QString a = indirizzo;
@@ -427,7 +427,7 @@ void TestConnessione::ricercaSu()
     }
     m_impianto.setVerFirmware(r);
     m_impianto.caricaValoriDefault(MODELLOPFR);
-    // Mends a fault: stored before the model's defaults, the addresses found were put back
+    // Mends corrupted data: stored before the model's defaults, the addresses found were put back
     // by them to the model's own (the motor board's address of every roller model, the
     // plate addresses of some plate models), while the version stored is the found board's.
     // They are stored after the defaults, so that address and version stay together.

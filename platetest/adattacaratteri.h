@@ -2,7 +2,7 @@
 // Fonts fitted to labels when the plate test's form changes size: each label's font is as
 // tall as the label allows with its text fitting inside, and related labels share the
 // smallest size of their group so that they read alike. The shrinking stops at a readable
-// minimum, whatever the size of the window. Mends a fault: a text that fits its label at no
+// minimum, whatever the size of the window. Mends a plainly wrong result: a text that fits its label at no
 // size (a label lower than the 15 pixels to spare) shrank its font to no height at all, the
 // text gone from the screen; the minimum also bounds the shrinking.
 

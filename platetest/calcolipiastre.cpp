@@ -202,7 +202,7 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
     }
     const bool estrapolabili = estrapolateDisponibili(p, R) && v.PORTCOMP > 0;
     // The extrapolated service efficiency of this test: never a value left by another.
-    // Mends a wrong result: nothing else of the plate test writes it, so the truck summary,
+    // Mends a plainly wrong result: nothing else of the plate test writes it, so the truck summary,
     // the files and the report showed and judged the value an earlier test had left.
     p.EFFTOTSERVIZIOESTRAPOLATE = estrapolabili ? intero(ARROTONDA_DECIMALI(0, Es / (v.PORTCOMP * G) * 100)) : 0;
 
@@ -230,7 +230,7 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
     }
 
     // Trucks: the service record of every axle, each parking record's place skipped. A
-    // bench tested axle by axle without the parking test has no such place. Mends a wrong
+    // bench tested axle by axle without the parking test has no such place. Mends a plainly wrong
     // result: skipping there left the last axle's load out of the secondary efficiency.
     double W = 0;
     std::vector<int> servizio;
@@ -252,7 +252,7 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
         p.EFFTOTSOCCORSO = p.EFFTOTSERVIZIO;
     } else if (schema == QLatin1String("XX")) {
         // The rear of the diagonals is the second axle's own service record, found by the
-        // walk. Mends a wrong result: the record numbers of the car rule put axle 1's parking
+        // walk. Mends a plainly wrong result: the record numbers of the car rule put axle 1's parking
         // run there when it sits in record 2 (the multi-plate bench's layout).
         const TRISULTATIASSE& bb = rec(R, servizio.size() > 1 ? servizio[1] : 0);
         p.EFFTOTSOCCORSO = minore(soccorso(double(a.FRENOSX) + bb.FRENODX, W, d), soccorso(double(a.FRENODX) + bb.FRENOSX, W, d));

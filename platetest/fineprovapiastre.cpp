@@ -60,7 +60,7 @@ protected:
     bool veicoloRichiestoInArchiviazione() const override { return true; }
     // F4 moves the acceptance copy <TARGA>.ACC into the archive, with the protocol-100 files
     // as with the layout-200 file, and the entry form's copy <TARGA>.AC2 with it. In protocol
-    // 100 the .AC2 copy mends a lost archive entry: the entry form keeps the vehicle copy as
+    // 100 the .AC2 copy mends lost data (a lost archive entry): the entry form keeps the vehicle copy as
     // .ac2 whatever the protocol and nothing makes a <TARGA>.ACC, so with the .ACC alone a
     // test whose F2 was not pressed had no vehicle file in the archive (the archive browser,
     // which lists the vehicle files, never showed it) and every exit said that archiving
@@ -96,11 +96,11 @@ protected:
     void dopoConsegna100() override { cancellaAccettazione(); }
     void dopoConsegna() override { cancellaAccettazione(); }
     // A truck's report is made as any other vehicle's (F3 prints it and keeps its PDF, F2
-    // exports it). Mends a report key that ends with nothing made: with no report and no
+    // exports it). Mends lost data (a report key that ends with nothing made): with no report and no
     // PDF, a truck's test had no printed result at all.
     bool pdfConStampa() const override { return true; }
     // A vehicle of more than two axles gets the truck report (axles 1 to 6) filled from its
-    // plate results. Mends a wrong result: the plate-test report has two axle columns, so a
+    // plate results. Mends a plainly wrong result: the plate-test report has two axle columns, so a
     // three-axle truck's report dropped its third axle and gave the mass of two axles as the
     // vehicle's.
     TPROVAREFERTO provaReferto() const override

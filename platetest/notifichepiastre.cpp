@@ -216,7 +216,7 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
     }
     // The efficiencies, the step summary and the graph; the library gave the imbalances and the
     // pedals, which stand as given. The efficiencies are computed whatever the board kind.
-    // Mends a wrong result: without them the summary of a bench whose board kind is not 0
+    // Mends a plainly wrong result: without them the summary of a bench whose board kind is not 0
     // judged this run on the efficiencies of the run before. The graph is drawn for a valid
     // run, as on every other path. Mends a plainly wrong result: the graph brings its panel,
     // the step summary, in front, so for an invalid run it showed the run's values (coloured as

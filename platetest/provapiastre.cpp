@@ -561,7 +561,7 @@ bool TPROVAPIASTRE::acquisizione()
     }
     // Parking from standstill: no recording; the analysis takes the samples of the run
     // before, as the library and the clients received them. With no run before in this
-    // test the run is recorded. Mends a wrong result: the samples the clients then hold are
+    // test the run is recorded. Mends a plainly wrong result: the samples the clients then hold are
     // an earlier test's (or none), and analysed they gave this vehicle another's parking
     // forces.
     if (programma.CalcoloFrenoStazDaFermo && parcheggio && m_registrato) {
@@ -1416,7 +1416,7 @@ bool TPROVAPIASTRE::riepilogoFinaleInArrivo() const
     // F3 made the report before the final computations and the final verdict (a truck's
     // report read a test not yet judged as failed), F4 wrote and delivered the files and
     // closed the form with no final summary shown, and F1 started the whole test again
-    // inside the running one, without its start-up. Mends that wrong result: until the final
+    // inside the running one, without its start-up. Mends that plainly wrong result: until the final
     // summary is on show those keys do nothing; Esc still stops the test.
     return PROVATERMINATA && inEsecuzione;
 }

@@ -238,7 +238,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             didascalia(r.LABEFFSERV, t, QStringLiteral("Eff. Freno Servizio"));
             mostra(r.EFFSERV, true);
             r.LABVELOCITA.visibile = carroCat;
-            // A car without a secondary brake ("NESSUNO") is not judged on one. Mends a wrong
+            // A car without a secondary brake ("NESSUNO") is not judged on one. Mends a plainly wrong
             // result: the secondary efficiency is then not computed, and the value an earlier
             // computation left (another vehicle's) was shown and judged, and could make the
             // run irregular.
@@ -411,7 +411,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     // than its counted records hold (a truck of four axles, NRUOTE 8) was counted on the
     // wheels of one or two axles and never reached its number: every service run read
     // "Peso statico non rilevato", and so did a parking run on axle 1 or 2. Mends that
-    // wrong result.
+    // plainly wrong result.
     const int ruoteRichieste = std::min<int>(!staz && !p.LATOPERLATO ? v.NRUOTE : v.NRUOTE / 2,
                                              2 * static_cast<int>(campo.size()));
     if (r.PROVAVALIDA && !p.GRUPPOASSI) {

@@ -52,7 +52,7 @@ void asse(TRISULTATIASSE& r, const Cella& sx, const Cella& dx, float diss)
     sinistra(r, sx);
     destra(r, dx);
     // An imbalance the analysis could not compute comes as -1, its mark of "none": stored
-    // as 0. Mends a wrong result: stored as it came, the summaries and the result files
+    // as 0. Mends a plainly wrong result: stored as it came, the summaries and the result files
     // gave an imbalance of -1 %.
     r.FRENODISS = std::max(tondo(diss), 0);
 }
@@ -99,7 +99,7 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
         r.VELOCITAINGRESSO = analisi.velocita;
         asse(r, cella(a, c0), cella(a, c0 + 1), p.ASSEANTERIORE ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);
         // Without a dynamic weight the wheel keeps the analysis' own efficiency. Mends a
-        // wrong result: the record kept the efficiency an earlier run left in it (the run
+        // plainly wrong result: the record kept the efficiency an earlier run left in it (the run
         // repeated), shown and filed for this run's wheel.
         r.EFFSX = r.PESODINSX > 0 ? tondo(float(double(r.FRENOSX) / r.PESODINSX * 100)) : r.EFFSX;
         r.EFFDX = r.PESODINDX > 0 ? tondo(float(double(r.FRENODX) / r.PESODINDX * 100)) : r.EFFDX;

@@ -148,7 +148,7 @@ int TSCRITTOREREFERTIPIASTRE::pesoStatico200() const
 QString TSCRITTOREREFERTIPIASTRE::nota200() const
 {
     // An electric parking brake the plates did not test leaves the file without a parking
-    // section: the network then needs the reason in the note. Mends a lost result: with an
+    // section: the network then needs the reason in the note. Mends lost data (a lost result): with an
     // empty note the file fails the formal check ("Nota obbligatoria mancante") and the
     // test cannot be delivered (the entry form never asks for the note).
     const VEICOLO& v = programma.VEICOLOINESAME;

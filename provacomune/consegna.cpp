@@ -221,7 +221,7 @@ bool TCONSEGNA::scritto(bool salvato, const QString& messaggio) const
 bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const
 {
     // Every reason a file is not delivered is shown, a missing output folder and a failed
-    // signature included; the files stay for the next attempt. Mends a failure passed as
+    // signature included; the files stay for the next attempt. Mends a failure reported as
     // success: skipped in silence, a delivery that never reached the network's folder let
     // the operator close the test believing the file delivered.
     QString motivo;
@@ -281,7 +281,7 @@ bool TCONSEGNA::consegnaFirmata()
 void TCONSEGNA::archivia()
 {
     // The 500 ms pause after the file is written waits with the window's messages running,
-    // so the form stays live (a sleep that held them would freeze it). Mends a fault: a
+    // so the form stays live (a sleep that held them would freeze it). Mends corrupted data: a
     // second F2 or F4 pressed in that pause (or in the report's export) ran nested in this
     // one, writing, archiving, reporting and delivering the test a second time over the
     // files this one was still handling. Pressed while a delivery runs, they do nothing.
@@ -326,7 +326,7 @@ void TCONSEGNA::archivia()
         }
         return;
     }
-    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // The approval number, link and key are chosen before the file is written. Mends a plainly wrong
     // result: written first, the file named the link an earlier test left, not the one it
     // is signed and delivered under.
     omologazioneEChiave();
@@ -425,7 +425,7 @@ void TCONSEGNA::protocollo100()
         || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
         return;
     dopoFile100();
-    // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
+    // Mends lost data (a lost archive): without the folder (F2 never pressed) every archive copy of the
     // test failed.
     if (archivioCreatoInUscita())
         QDir().mkpath(cartellaArchivio());
@@ -496,7 +496,7 @@ void TCONSEGNA::protocollo200()
         return;
     const QString& w = imp.CARTELLALAVORO;
     primaDeiFile200();
-    // The approval number, link and key are chosen before the file is written. Mends a wrong
+    // The approval number, link and key are chosen before the file is written. Mends a plainly wrong
     // result: written first, the file named the link an earlier test left, not the one it
     // is signed and delivered under.
     omologazioneEChiave();
@@ -506,7 +506,7 @@ void TCONSEGNA::protocollo200()
         return;
     // Idle, with the keys guarded (fileUscita).
     Attendi(500);
-    // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
+    // Mends lost data (a lost archive): without the folder (F2 never pressed) every archive copy of the
     // test failed.
     if (archivioCreatoInUscita())
         QDir().mkpath(cartellaArchivio());

@@ -46,7 +46,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA(const QString& DIR)
     TMISURENORDIVA m;
     const int r = slotServizio(2);
     // The parking test of the first axle that has one (axle 1: slot 2, axle 2: slot 3);
-    // without one the parking values are 0. Mends a wrong result: read as slot 3 whatever
+    // without one the parking values are 0. Mends a plainly wrong result: read as slot 3 whatever
     // the plan, a car tested for parking on its third axle only reported that axle's
     // service forces as its parking forces.
     int ps = 0;

@@ -10,8 +10,8 @@ using namespace formatireferto;
 
 namespace {
 const QString kPF = "ProvaFreni";
-// The secondary-brake layout is stored untranslated, so it is compared untranslated. Mends a
-// fault: compared with its translation, a parking brake that is also the secondary brake was
+// The secondary-brake layout is stored untranslated, so it is compared untranslated. Mends a plainly
+// wrong result: compared with its translation, a parking brake that is also the secondary brake was
 // not recognised in any language but Italian, and the file judged its imbalance against the
 // parking threshold instead of the secondary one.
 const QString kStaz = "STAZIONAMENTO";
@@ -180,7 +180,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
     w(kPF, "SogliaForzaStaz", n(p.SOGLIAFORZASTAZ));
     w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
     // Verdicts from the numbers against the thresholds the summary judges by; with
-    // extrapolated forces a truck must pass both ways. Mends a wrong result: taken as the
+    // extrapolated forces a truck must pass both ways. Mends a plainly wrong result: taken as the
     // first letter of the summary's verdict as shown, the letter followed the operator's
     // language: a translated "Regolare" / "Irregolare" gives letters other than R and I.
     const bool estrapolate = estrapolateNelGiudizio100();
@@ -198,7 +198,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
     }
     // A parking brake not tested has no efficiency and no verdict, a truck's neither, nor
     // has a vehicle without a parking-brake axle, which has no parking test (as its summary
-    // shows). Mends a wrong result: judged from an efficiency never measured (0), such a
+    // shows). Mends a plainly wrong result: judged from an efficiency never measured (0), such a
     // parking brake and its combination were reported as failed ("I").
     const bool stazProvato = p.provaStazionamento();
     w(kPF, "EffFrenoStazionamento", stazProvato ? n(p.EFFTOTSTAZIONAMENTO) : QString());

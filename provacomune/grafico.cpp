@@ -156,8 +156,8 @@ void TGrafico::adattaY(const ttabvalori& v)
     }
     Offset = static_cast<int>(minimo);
     // The values are fitted to the height they are drawn in, above the time axis (the
-    // origin's margin off the control's height), and never to less than 1. Mends a cut
-    // curve: fitted to the whole height, the top of a tall curve was drawn above the top
+    // origin's margin off the control's height), and never to less than 1. Mends a plainly wrong result (a cut
+    // curve): fitted to the whole height, the top of a tall curve was drawn above the top
     // edge and not seen (a suspension trace's static load of 400 kg, 17 pixels above it).
     const double altezza = std::max(height() - m_origine, 1);
     setDivisione(static_cast<int>(std::nearbyint(double(massimo - minimo) / altezza)) + 1);
@@ -405,7 +405,7 @@ std::optional<QPoint> TGrafico::puntoCurva(int canale, int i, int w, int h) cons
     if (x <= 0 || x >= w)
         return std::nullopt;
     const int dy = div0(qint64((*m_x)[canale][i]) - m_zero[static_cast<std::size_t>(canale)] - Offset, divisione);
-    // The right edge itself is drawn on the last pixel column. Mends a lost point: a time
+    // The right edge itself is drawn on the last pixel column. Mends a plainly wrong result (a lost point): a time
     // scale that fits a run to the graph (its last time x 100 / (width - axis)) puts the
     // last time exactly on the edge, one column past the last one the graph has, and the
     // curves' last point was not drawn.

@@ -362,7 +362,7 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
         }
         ++s;
     }
-    // The totals are filled whatever step the walk stopped at. Mends a fault: filled only
+    // The totals are filled whatever step the walk stopped at. Mends a plainly wrong result: filled only
     // once the walk reached step len(FRENOSTAZ) + NUMASSI, a truck whose parking brake was
     // not tested (no parking steps) never got there, and its summary showed no mass and no
     // efficiency while still judging them.

@@ -216,7 +216,7 @@ bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path)
 QString TSCRITTOREREFERTI::tipoCollegamento() const
 {
     // Once the end-of-test keys have chosen the key the file is signed with, the file names
-    // that key's link. Mends a contradiction: in "RETE" mode without a current network key
+    // that key's link. Mends a plainly wrong result: in "RETE" mode without a current network key
     // the file is signed with the direct link's key ("3") and its signature line says so,
     // while a file naming the configured "RETE" claimed a link it was not signed for.
     if (programma.TIPOCOLLEGAMENTO == "3")

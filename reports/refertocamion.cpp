@@ -311,7 +311,7 @@ void RefertoCamion::compila(Documento& doc) const {
         set("QRLabel83", c.OMOLOGAZIONE);
     set("QRLabel84", c.NUMSERIE);
     set("QRLabel88", testo::data(c.DATASCADENZA));
-    // The rollers' set slip and adhesion belong to a roller bench. Mends a false statement
+    // The rollers' set slip and adhesion belong to a roller bench. Mends a plainly wrong result
     // on a plate test's report: the configuration's roller values read as the test's own.
     const QString nonMisurato = QStringLiteral("-");
     set("SLITTAMENTOIMPOSTATO", d.MISURERULLI ? c.SLITTAMENTO : nonMisurato);
@@ -361,7 +361,7 @@ void RefertoCamion::compila(Documento& doc) const {
     set("LIMITE_SFORZO_LEVA", QStringLiteral("<=") + sn(d.SOGLIAFORZASTAZ));
     // Records without a parking test (FRENOSTAZ empty: the vehicle has no parking-brake
     // axle, or a plate test ran no parking run) have parking totals of nothing: they, the
-    // combined one with them, print "-" with no limit and are never marked. Mends a false
+    // combined one with them, print "-" with no limit and are never marked. Mends a plainly wrong
     // result: the efficiency never measured (0) printed in bold red against its limit, a
     // failed parking brake on a report whose verdict, like the test's summary and its file,
     // knows of no parking brake.
@@ -417,7 +417,7 @@ void RefertoCamion::compila(Documento& doc) const {
     if (combinato && d.EFFTOTSTAZIONAMENTOCOMB < d.SOGLIAEFFFRENOSTAZCOMB)
         grassettoRosso(doc, QStringLiteral("EF_STAZIONAMENTO_COMB"));
 
-    // Side slip. Mends a false result on a plate test's report: a plate bench has no
+    // Side slip. Mends a plainly wrong result on a plate test's report: a plate bench has no
     // side-slip test, so the band would show "0 m/Km CENTRALE" for a test never made.
     if (c.PROVADERATTIVA && d.MISURERULLI) {
         doc.abilita(QStringLiteral("tab_Deriva"), true);
@@ -486,7 +486,7 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
             set(asse("PR_ASSE", n), QStringLiteral("-"));
         }
         if (!d.MISURERULLI) {
-            // Ovality and rolling resistance are not measured on plates. Mends a false
+            // Ovality and rolling resistance are not measured on plates. Mends a plainly wrong
             // result: their empty records would print 0 as measured values.
             for (const auto& [pre, lato] : {std::pair{"RR_ASSE", "_SX"}, {"RR_ASSE", "_DX"}, {"RRP_ASSE", "_SX"},
                                             {"RRP_ASSE", "_DX"}, {"OVA_ASSE", "_SX"}, {"OVA_ASSE", "_DX"}})

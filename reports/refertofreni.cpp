@@ -586,7 +586,7 @@ void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
         // value or outcome, from which the column printed ">=", "<=" and the imbalance
         // threshold (still written), a force limit of 0 and "REGOLARE": a parking brake
         // passed on paper that the vehicle does not have and that the test's summary does
-        // not show. This mends that fault: the column's limits stay empty and its verdict
+        // not show. This mends that plainly wrong result: the column's limits stay empty and its verdict
         // reads "NON PRESENTE", uncoloured.
         const bool stazPresente = !stazionamentoNonPresente();
         doc.imposta(QStringLiteral("EFFSTAZLIM"), stazPresente ? QStringLiteral(">=") + p.SogliaEffFrenoStaz : QString());

@@ -204,7 +204,7 @@ int taglioEDissimetriaCorrente(TPASSO& p)
     };
     const int kSX = ultimoAlPicco(1, piccoSX);
     const int kDX = ultimoAlPicco(2, piccoDX);
-    // A side whose maximum is not among the samples takes no part in the cut. Mends a fault:
+    // A side whose maximum is not among the samples takes no part in the cut. Mends lost data:
     // taken as sample 0 and the earlier of the two, it set every sample of both sides to its
     // maximum and cut the curve to no samples at all, so the step's chart, its running
     // imbalance and its ovality were lost whenever the peak fell between two stored samples.
@@ -306,7 +306,7 @@ TESITOPASSO calcoliPasso(TPASSO& p)
 
     // Air-brake linearity and lines. The front axle is the first step of the plan, with or
     // without four-wheel drive: a four-wheel-drive axle has one step, its two runs inside it.
-    // Mends a wrong force: taken as the front axle too, the second step would be, on a
+    // Mends a plainly wrong result (a wrong force): taken as the front axle too, the second step would be, on a
     // four-wheel-drive truck whose front axle has no parking brake, the rear axle's service
     // step, its mixed-system force extrapolated with the front axle's air-over-oil ratio.
     const bool asseAnteriore = autocarro && piano.PROVAINCORSO == 1;
@@ -373,7 +373,7 @@ TESITOPASSO calcoliPasso(TPASSO& p)
                 R.FRENODISS = 0;
             else {
                 // The curves are compared at equal command force only when a meter measured it.
-                // Mends a fault: without a meter every command force reads 0, the comparison
+                // Mends a plainly wrong result: without a meter every command force reads 0, the comparison
                 // finds no pair of points and gave 0 % for any axle, however uneven its brakes;
                 // the imbalance then comes from the peak forces.
                 if (p.esegui_calcolo_dissimmetria_picco || !p.pedometroConfigurato)

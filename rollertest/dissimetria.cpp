@@ -116,7 +116,7 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
     // The search does not let the window's messages run between points: over at most 2000
     // points it takes well under a millisecond, and a key handled in its middle (F1, F3,
     // F4 change the plan and the run's flags) would act on a step whose results are being
-    // stored. Mends that fault; the keys are handled in the run's next wait.
+    // stored. Mends that corrupted data; the keys are handled in the run's next wait.
     for (int p = 1; p == 1 || (p < itabsx && p < itabdx); ++p) {
         // A position the tables do not hold has no comparable point.
         if (p > itabsx || p > itabdx)

@@ -202,7 +202,7 @@ void CALCOLO_PEDOMETRO(TRISULTATIASSETOTALE& R, int TOTPROVEDAFARE, const TPROGR
             continue;
         }
         // Lever and pedal: the lever brakes the first axle, the pedal every other one. Mends
-        // a fault: keeping the previous step's threshold from step 3 on, an axle that
+        // a plainly wrong result: keeping the previous step's threshold from step 3 on, an axle that
         // followed a parking step was limited to the parking threshold.
         if (comando == QLatin1String("PEDALE"))
             T = pr.SOGLIAFORZAPEDALE;

@@ -59,7 +59,7 @@ void passoServizio(TRIEPILOGOPASSO& r, const TPIANOPROVE& piano, const TRISULTAT
     if (a.NUMASSIESEGUITI + 1 >= v.NUMASSI) {
         giudica(r, r.EFFICIENZA_SERV, pr.EFFTOTSERVIZIO >= pr.SOGLIAEFFSERVIZIO);
         const QString& fs = v.FRENOSOCCORSO;
-        // No layout at all is judged as "NESSUNO" in every edition. Mends a fault: an empty
+        // No layout at all is judged as "NESSUNO" in every edition. Mends a plainly wrong result: an empty
         // layout has no secondary efficiency computed, and its line would judge whatever an
         // earlier vehicle left there.
         if (v.NRUOTE == 4 && v.CATEGORIA == QLatin1String("AUTO") && fs != QLatin1String("NESSUNO")

@@ -104,9 +104,10 @@ void TPROVARULLIBASE::sequenzaProva()
         vista.mostraIconeSforzo(iconeSforzoPasso());
 
         // A step body starts only when no step is active. The pass waits, the window's
-        // messages running, for the step to end. Mends a hang: going straight back to the
-        // loop's condition, the pass let no message through, so the key that ends the step
-        // could never come and the form stood frozen.
+        // messages running, for the step to end: the wait stands in for the platform's
+        // message pumping that every test loop does. Going straight back to the loop's
+        // condition, the pass let no message through, so the key that ends the step could
+        // never come and the form stood frozen.
         if (PROVAATTIVA) {
             attendiFinche([this] { return !PROVAATTIVA; });
             continue;
@@ -425,7 +426,7 @@ void TPROVARULLIBASE::riepilogoParziale()
         disegnaGraficiPasso();
     }
     // Esc on the summary: the step's charts are drawn (the next start-up deletes their
-    // pictures), and the handler returns here. Mends a fault: the roll-out that follows
+    // pictures), and the handler returns here. Mends a plainly wrong result: the roll-out that follows
     // raised the ejector of a bench the operator had just stopped, and left it up.
     if (!PROVAPFRATTIVA)
         return;
@@ -494,7 +495,7 @@ void TPROVARULLIBASE::passoInterrotto()
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     PROVAPFRATTIVA = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    // Only F1, F4 or Esc leave, whatever the step had reached. Mends a fault: a step
+    // Only F1, F4 or Esc leave, whatever the step had reached. Mends a plainly wrong result: a step
     // stopped before its weighing is not active yet, so a wait on the active step ended at
     // once and the run, set running again just above, repeated the step unasked: the Esc
     // that stopped it started the vehicle wait and the motors again.
@@ -507,7 +508,7 @@ void TPROVARULLIBASE::passoInterrotto()
         if (!massePasso)
             pesaturaDaRipetere = true;
         // The operator goes on with the test: the close that Esc asked for no longer
-        // stands. Mends a loss of data: left standing, it closed the form on the final
+        // stands. Mends lost data: left standing, it closed the form on the final
         // summary of the repeated test, before F2 or F4, so a test read back as finished had
         // its results neither saved nor delivered.
         if (m_chiusuraRichiesta) {
@@ -596,7 +597,7 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         while (presente() && attesa(t)) {
         }
     }
-    // Mends a fault: after Esc the F3 that ends the roll-out advanced the plan cursor, and
+    // Mends a plainly wrong result: after Esc the F3 that ends the roll-out advanced the plan cursor, and
     // on the last step it set PROVATERMINATA, so the vehicle entry read a test the operator
     // had stopped as finished.
     if (PROVAPFRATTIVA)
@@ -609,7 +610,7 @@ void TPROVARULLIBASE::spostaFotoTarga()
     // camera program gave their names, copied under their names over any file there and
     // removed from the camera folder once copied. A booking number that could name another
     // folder moves nothing; without an output folder the files stay where they are. Mends
-    // a loss of data: a path built on an empty output folder or on such a booking number
+    // lost data: a path built on an empty output folder or on such a booking number
     // lies outside the network's folder, so the copy "succeeded" where the network never
     // reads and the camera's only files were then deleted.
     if (!programma.MCTC_DIR_OUT_PFR.isEmpty())

@@ -49,7 +49,7 @@ TRIEPILOGOFINALE riepilogoFinaleAutoUK(TRISULTATIASSETOTALE& R, const TPROGRAMMA
     return riepilogoFinaleAuto(R, programma, true, passiRiepilogoUK(v.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
 }
 
-// Mends a fault: the base truck summary counts plan steps (the next element per axle, one
+// Mends a plainly wrong result: the base truck summary counts plan steps (the next element per axle, one
 // more after a tested parking brake), which in this layout reads the first axle's parking
 // vector (element 2, empty unless that brake is tested) as the second axle's service row and
 // leaves the second axle's own results (element 3) out; the rows read each axle's service

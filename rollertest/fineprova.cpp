@@ -107,7 +107,7 @@ void TPROVARULLIBASE::uscitaRulli(bool avanti)
 {
     // The key may come while the run waits for a board's reply (its waits let the keys
     // through), and the board client takes no request then: the rollers start as soon as
-    // that reply is in, at the run's next cycle. Mends a fault: the start was refused, and
+    // that reply is in, at the run's next cycle. Mends a failure reported as success: the start was refused, and
     // F2 or F3 did nothing but take their keys away, the roll-out waiting on.
     if (cypress && cypress->richiestaInCorso()) {
         m_rulliRichiesti = avanti;

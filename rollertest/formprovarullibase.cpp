@@ -579,7 +579,7 @@ bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
 {
     // While F2 or F4 archives and delivers the test, a click on the form does nothing, as
     // its keys do: the controls of the summary would open the secondary-brake dialog, or
-    // the suspension, drift and photo views, over the test being delivered. Mends a fault:
+    // the suspension, drift and photo views, over the test being delivered. Mends corrupted data:
     // the truck summary's secondary-brake label opened its dialog in the delivery's pause,
     // and a layout chosen there recomputed the summary the files were being written from.
     // The message boxes of the delivery are windows of their own, and take their clicks.
@@ -745,7 +745,7 @@ void TFORMPROVARULLIBASE::caratteriDiProgetto()
 
 void TFORMPROVARULLIBASE::adattaTesti(QWidget* dentro)
 {
-    // Mends a fault of fitting the captions alone: the layout fits a text's font to the
+    // Mends a plainly wrong result of fitting the captions alone: the layout fits a text's font to the
     // caption the text has when the form takes its size, and a value or a translated caption
     // shown later, longer than that, ran out of its box.
     QList<QLabel*> etichette = dentro->findChildren<QLabel*>();
@@ -1228,7 +1228,7 @@ int TFORMPROVARULLIBASE::consenso_proseguire(const QString& msg1, const QString&
     PANELMESSAGGICONFERMA->show();
     PANELMESSAGGICONFERMA->raise();
     // Only one confirmation at a time: a second one asks nothing and answers 0, and leaves
-    // the panel and the open frame to the call that shows them. Mends a fault: hiding the
+    // the panel and the open frame to the call that shows them. Mends a crash: hiding the
     // panel and freeing the frame on the way out, the second call freed the frame the first
     // one was still waiting in.
     int risposta = 0;

@@ -154,7 +154,7 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         return cypress->leggiStatoInput(b1) && (cypress->statoInput & 3) != 3;
     };
     proc.veicoloUscito = [&] {
-        // Mends a fault: a test stopped meanwhile (Esc, F4) is no vehicle that left. The stop
+        // Mends a plainly wrong result: a test stopped meanwhile (Esc, F4) is no vehicle that left. The stop
         // may come while the presence is read (a reading crossed by the motors' stop reads
         // as no presence) or as the vehicle drives off, and the Esc would become an early end
         // of the test with "Errata conduzione della prova freni", for the operator to deliver.

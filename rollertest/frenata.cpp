@@ -105,7 +105,7 @@ bool TPROVARULLIBASE::frenata()
     // The countdown. Where an edition counts its limit from this call (the car bench's, and
     // the truck bench's 30 s), the countdown shows the same seconds, down to 0 when the
     // limit ends the run; a run without a limit counts down from the measurement's start and
-    // stops at 0. Mends a fault: counted from the start of the measurement (before the
+    // stops at 0. Mends a plainly wrong result: counted from the start of the measurement (before the
     // parasitic forces and the ovality hold) and from the 20 s of a first axle, it started
     // lower than the time the run is given and went on below 0 while the run still waited
     // for the driver.
@@ -119,7 +119,7 @@ bool TPROVARULLIBASE::frenata()
         return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
     };
     // The countdown shows the seconds left from the call on, also while the driver has not
-    // braked yet. Mends a fault: reading "0 s" at the call and in every cycle without
+    // braked yet. Mends a plainly wrong result: reading "0 s" at the call and in every cycle without
     // braking, it showed the run as out of time while its limit ran, then jumped to the
     // seconds left (55 s after a driver who took 5 s to brake).
     aggiornaSecondi(secondiAZeroSenzaFrenata() ? QStringLiteral("0 s") : QString::number(contoAllaRovescia()) + " s");
@@ -511,8 +511,8 @@ void TPROVARULLIBASE::calcoliFineProva()
         d.pesoDX = cypress->pesoDX;
         d.pesoTOT = cypress->pesoTOT;
     }
-    // Each step keeps its dynamic loads in its own result element, in every edition. Mends a
-    // fault of the UK edition, whose second axle's parking vector would store them in the
+    // Each step keeps its dynamic loads in its own result element, in every edition. Mends
+    // corrupted data in the UK edition, whose second axle's parking vector would store them in the
     // service vector (element 3): a parking step braked after the service step replaced the
     // loads the service braking was judged on, after its summary, so the final totals, the
     // truck summary's service row and the result file's service section carried the loads of

@@ -102,7 +102,7 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     slittamentoSX = slittamentoDX = 0;
-    // The pedal threshold starts clear. Mends a wrong result: left over from the right lock
+    // The pedal threshold starts clear. Mends a plainly wrong result: left over from the right lock
     // run of the same step, when its phases start again (F1 during the idle-speed reading),
     // it would end a four-wheel-drive lock run at its first cycle, with no lock force for
     // the ovality band.
@@ -281,7 +281,7 @@ bool TPROVARULLISERBIA::ovalizzazione()
     frenoSX = frenoDX = 0;
     const bool sinistro = !quattro || PROVAPERASSE == 1;
     // An axle without a right wheel holds its left side alone: the empty right roller is
-    // not checked against the band. Mends a hold that may never end: a single wheel's band
+    // not checked against the band. Mends a plainly wrong result (a hold that may never end): a single wheel's band
     // starts at 0 (0.45 of the empty roller's lock force, 0), and the empty roller's cell
     // reads its zero drift, a few newton either side of 0; each smoothed reading below 0
     // would fall out of the band and start the 4 s again, whatever the left wheel held.
@@ -417,7 +417,7 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.azzeraForzeScheda = false;
     r.pedale4wdOltre = true;
     // The 30 s of a car bench count from the start of the braking run, not from the start
-    // of the measurement. Mends a fault: counted from the measurement's start, they would
+    // of the measurement. Mends a plainly wrong result: counted from the measurement's start, they would
     // take in the parasitic forces and the ovality hold, which has no limit of its own; a
     // driver who needed 27 s to hold the band would be left 3 s to brake, and after 30 s
     // the braking would end at its first cycle with "RAGGIUNTO TEMPO MASSIMO" and no

@@ -256,7 +256,7 @@ bool TPROVARULLIUK::frenata()
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
 
-    // The 75 % point, and the release, of the side(s) this run measures. Mends a fault: taken
+    // The 75 % point, and the release, of the side(s) this run measures. Mends a plainly wrong result: taken
     // over both sides, the threshold of a single-wheel axle or of a four-wheel-drive half
     // (whose other side records no force) could never be passed, so such a step ended only
     // on a slip stop and was braked again and again until Esc.
@@ -270,7 +270,7 @@ bool TPROVARULLIUK::frenata()
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
     bool finito = false;
     bool risultato = false;
-    // The slip a side's release is judged by. Mends a fault of a truck bench: there the slip
+    // The slip a side's release is judged by. Mends a plainly wrong result on a truck bench: there the slip
     // compares the driven roller with 95 % of the sensing roll, so a wheel rolling freely
     // reads 5 % and a release waiting for less than 1 % never ended (the step ran until
     // Esc). The release of a truck compares the sensing roll with its roller unscaled.
@@ -341,7 +341,7 @@ bool TPROVARULLIUK::frenata()
             aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
             const bool liberaSX = slittamentoRilascio(velRulloSx, velRullinoSx, slittamentoSX) < kSlittamentoRilascio;
             const bool liberaDX = slittamentoRilascio(velRulloDx, velRullinoDx, slittamentoDX) < kSlittamentoRilascio;
-            // Mends an unbounded wait: a release the sensing rolls never confirm (a roll
+            // Mends input handled unsafely (a peer left unchecked): a release the sensing rolls never confirm (a roll
             // reading slow, or not at all) ended only on Esc. The step's measurements are
             // taken at the 75 % point; after this time the release ends the step as if seen.
             const bool rilasciato = (!sx || liberaSX) && (!dx || liberaDX);

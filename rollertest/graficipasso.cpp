@@ -377,7 +377,7 @@ void TCREAGRAFICO::tipo1QuattroRuote(TCURVEGRAFICO& g)
         pf.emplace_back(secondi(sTempo, m), m_copia.valore(k, sForza, m));
     chiudiSerie(1, serieForza, pf, w, QPointF(secondi(sTempo, w), risultato));
 
-    // A parking run draws no command-force curve, not even its closing point. Mends a fault:
+    // A parking run draws no command-force curve, not even its closing point. Mends a plainly wrong result:
     // a curve of that one point, counted over the whole run, would have the printed report
     // draw the run's command force as a line along zero up to the step's command force.
     if (!passoStazionamento) {
@@ -778,8 +778,8 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.graficiForm = &grafici;
     TCURVEGRAFICO& g = grafici[static_cast<std::size_t>(quale)];
     c.CREA_GRAFICO(g, tipoGrafico, nasse, stampafile, stazionamento);
-    // A picture that cannot be written is logged and leaves the report without it. Mends a
-    // fault: the error raised to the caller ended the test at the advance of a step whose
+    // A picture that cannot be written is logged and leaves the report without it. Mends lost
+    // data: the error raised to the caller ended the test at the advance of a step whose
     // measurements were sound, or the key that drew the charts.
     if (!g.nomeImmagine.isEmpty() && !salvaImmagineGrafico(g, fileLavoro(g.nomeImmagine), risoluzioneImmaginiGrafico()))
         tracciaSempre(QStringLiteral("Salvataggio grafico non riuscito: ") + g.nomeImmagine);

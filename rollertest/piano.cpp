@@ -117,7 +117,7 @@ TESITOPIANO SettaggioTESTI(TPIANOPROVE& piano, TPROGRAMMA& programma, bool FLAG_
     }
 
     const bool staz = programma.STAZIONAMENTO;
-    // Mends a fault: the builder counts its steps up to the number of tests, so a vehicle
+    // Mends a plainly wrong result: the builder counts its steps up to the number of tests, so a vehicle
     // without axles still got a service step of axle 1, and a parking axle the vehicle does
     // not have (or one named twice) made it add service steps for axles that do not exist,
     // each then waited for on the rollers. Such a vehicle is refused with the reason.

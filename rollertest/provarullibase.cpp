@@ -408,7 +408,7 @@ void TPROVARULLIBASE::salva_log_frenata(const QStringList& righe)
     for (const QString& r : righe)
         testo += (ora + r + QStringLiteral("\r\n")).toLatin1();
     // A log that cannot be opened or written is reported in the error log and the run goes
-    // on. Mends a fault: the error raised to the caller ended the braking phase that wrote
+    // on. Mends lost data: the error raised to the caller ended the braking phase that wrote
     // the trace, in the middle of a test whose measurements were sound.
     if (!f.open(QIODevice::Append) || f.write(testo) != testo.size())
         tracciaSempre(QStringLiteral("Scrittura letturafrenata.log non riuscita: ") + f.errorString());
@@ -459,7 +459,7 @@ void TPROVARULLIBASE::rispostaFermaScheda()
 void TPROVARULLIBASE::PULSANTE1Click()
 {
     rispostaFermaScheda();
-    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // Mends corrupted data: F1 on the finished test pressed while F2 or F4 archives or delivers it
     // (their waits let the keys through) ran the whole test again nested in that delivery,
     // clearing the results and the plan it was still writing, signing and delivering (and
     // under F4, inside a form about to close). It now does nothing until the delivery ends.
@@ -471,7 +471,7 @@ void TPROVARULLIBASE::PULSANTE1Click()
 void TPROVARULLIBASE::PULSANTE2Click()
 {
     rispostaFermaScheda();
-    // Mends a fault: an F2 or F4 pressed while the one before it archives or delivers the
+    // Mends corrupted data: an F2 or F4 pressed while the one before it archives or delivers the
     // test (its waits let the keys through) ran nested in it, over the same files and data;
     // it now does nothing (TCONSEGNA::inCorso).
     if (consegnaInCorso())
@@ -659,7 +659,7 @@ bool TPROVARULLIBASE::avvioProva()
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
     // A parameter store that cannot be read is shown; the board keeps the values it had.
-    // Mends a failure taken for a success: without the message the test would go on, its
+    // Mends a failure reported as success: without the message the test would go on, its
     // forces and weights converted with whatever parameters the board client held before.
     if (QString errore; !servizi.importaParametri(autocarro() ? QStringLiteral("RULLIAUTOCARRO") : QStringLiteral("RULLI"),
                                                   &errore)) {
@@ -688,7 +688,7 @@ bool TPROVARULLIBASE::avvioProva()
         return nonConnesso();
 
     primaDelPedometro();
-    // Mends a fault: the weight zeroing sets the run active again, so a test stopped before
+    // Mends a plainly wrong result: the weight zeroing sets the run active again, so a test stopped before
     // it (Esc while the boards are asked, during an edition's drift test or the start-up
     // roll-out, or F4 on a drift result) went on into the zeroing, the weighing, the motor
     // start and the braking as if Esc had never been pressed. A run stopped there ends the
@@ -735,7 +735,7 @@ bool TPROVARULLIBASE::avvioProva()
         verificaPressioneMassima();
 
     // A repeat asked before the first step (F1 in a wait of the start-up, the pedal-meter
-    // check above) has no step to repeat. Mends a fault: the request went on into the first
+    // check above) has no step to repeat. Mends a plainly wrong result: the request went on into the first
     // step, which then skipped the wait for the vehicle and the weighing, and started the
     // rollers with no vehicle asked onto them and no axle mass to judge its braking by.
     FLAG_RIPETI_PROVA = false;
@@ -942,7 +942,9 @@ void TPROVARULLIBASE::verificaPressioneMassima()
     const double riferimento = std::min(v.PRESSIONEDISTRIBUTORE, 650.0);
     double& massimo = programma.maxPressione;
     const auto fmt = [](double x) { return QString::number(std::nearbyint(x), 'f', 0); };
-    // A maximum left by an earlier test is never taken for this one: it is measured at least once.
+    // The maximum is measured at least once in every test. Mends a plainly wrong result: a
+    // maximum left by an earlier vehicle at or above this one's reference skipped the check,
+    // and every braking run's 30 % check was judged against that other vehicle's pressure.
     bool misurato = false;
     while (PROVAPFRATTIVA && !inChiusura() && (!misurato || riferimento > massimo)) {
         misurato = true;
@@ -1134,8 +1136,8 @@ void TPROVARULLIBASE::AZZERAMENTO_PESO()
     const QString ko = QStringLiteral("Azzeramento celle PESO ERRATO");
     if (!autocarro()) {
         // The suspension panels' traces are converted with each side's zero: with the
-        // suspension tester those zeros are taken too, whatever the weighing uses. Mends a
-        // fault: zeroing the whole-weight channel alone left the other side's zero as an
+        // suspension tester those zeros are taken too, whatever the weighing uses. Mends a plainly
+        // wrong result: zeroing the whole-weight channel alone left the other side's zero as an
         // earlier test found it, and that wheel's EUSAMA value was computed from a trace
         // offset by the drift of its cell.
         if (!programma.PESE_SEPARATE)
@@ -1282,7 +1284,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
         attesa = TATTESAVEICOLO::DUESCHEDE;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
-        // Mends a fault: this wait set the test running again, so an Esc that came just before
+        // Mends a plainly wrong result: this wait set the test running again, so an Esc that came just before
         // it (during the weighing on the external scales, a drift test, or the pass of the
         // step loop before it) was undone: the test went on to the weighing, the motor start
         // and the braking. Like the other two waits, it ends at once on a stopped test.
@@ -1436,7 +1438,7 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
         const double divisore = autocarro() ? 3 : (v.VEICOLO4WD ? 8 : 6);
         sogliaAcquisizioneFreno = base / divisore;
     }
-    // The weighed mass is shown only for a weighing that ended stable. Mends a fault: shown
+    // The weighed mass is shown only for a weighing that ended stable. Mends a plainly wrong result: shown
     // also after an axle above the bench class or an Esc, it replaced the over-limit message
     // at once and held the stopped test 3 s longer.
     if (stabile && !conMassaDichiarata() && (positivo || !massaMostrataSoloSeMemorizzata())) {
@@ -1533,7 +1535,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                                 QStringLiteral("F4 - USCITA"));
             const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
-            // F2, F3 and F4 answer; F1, blank on the row, asks again. Mends an unsafe input: taken
+            // F2, F3 and F4 answer; F1, blank on the row, asks again. Mends input handled unsafely: taken
             // as an answer, F1 went on to the motor start, and the rollers turned under the
             // vehicle without the go-ahead.
             int r = attendiRisposta();
@@ -1772,7 +1774,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             // The slip limit of an axle without a right wheel ("M": the left roller alone),
             // with the continuous reading, once its left motor is confirmed: the right
             // motor's confirmation that sends it elsewhere is not made for such an axle (see
-            // above). Mends a fault: a two-wheeler or a three-wheeler's single-wheel axle
+            // above). Mends a plainly wrong result: a two-wheeler or a three-wheeler's single-wheel axle
             // never got it, so its board had no slip limit and the periodic checks asked the
             // board for every reading instead of taking the continuous ones.
             if (risultato && esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT")))
@@ -1783,7 +1785,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         const bool avviati = (motoreSinistroInMovimento && motoreDestroInMovimento)
                              || (motoreSinistroInMovimento && !latoDX);
         // A start the operator stopped (Esc, F4) is not made active again to ask F1 or F4.
-        // Mends a fault: the run would wait, active, on the keys of a form whose closing Esc
+        // Mends a plainly wrong result: the run would wait, active, on the keys of a form whose closing Esc
         // has asked for, and any key but F4 would start the motors again.
         if (avviati || (!PROVAPFRATTIVA && !(arrestata && !chiusuraRichiesta() && !inChiusura())))
             break;
@@ -1943,7 +1945,7 @@ void TPROVARULLIBASE::ruotaBloccata()
 {
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QString(), QString(), QStringLiteral("F4 - USCITA"));
     int r = attendiRisposta();
-    // F1 and F4 answer; F2 and F3, blank on the row, ask again. Mends a fault: taken as
+    // F1 and F4 answer; F2 and F3, blank on the row, ask again. Mends a plainly wrong result: taken as
     // answers, they closed the alarm with neither the repeat nor the end, and the run went
     // on measuring on the stopped rollers under the question's keys.
     while (soloRipetiOUscitaSuRuotaBloccata() && (r == 2 || r == 3) && PROVAPFRATTIVA && !inChiusura())
@@ -1990,7 +1992,7 @@ bool TPROVARULLIBASE::letturaVelocitaVuoto()
     bool risultato = false;
     const bool fineSenzaProvaAttiva = vuotoFinisceSenzaProvaAttiva();
     // The end of the run (Esc, a failed check) ends the reading at once in every edition,
-    // also where it otherwise ends only with the step's activity. Mends a fault: going on
+    // also where it otherwise ends only with the step's activity. Mends a plainly wrong result: going on
     // for the rest of the 2 s, it would take the speeds of rollers that Esc has stopped as
     // the idle reference and report the reading as taken.
     while (ciclo([&] { return fineSenzaProvaAttiva && !PROVAATTIVA; })) {

@@ -100,8 +100,8 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
     // edition traces it whatever it was.
     if (ultima != QLatin1String("ERRORE") || tracciaSchedaMotoriMuta())
         traccia(QStringLiteral("Scheda motori ") + ultima);
-    // A motor board that never answered has no version: nothing is stored for it. Mends a
-    // corruption of stored data: its "ERRORE" would replace the firmware version the
+    // A motor board that never answered has no version: nothing is stored for it. Mends
+    // corrupted stored data: its "ERRORE" would replace the firmware version the
     // configuration holds (which the live update's information file carries and the
     // bench's default values are chosen by) with the word of a failed read.
     QString versioneMotori;
@@ -122,7 +122,7 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
         traccia(QStringLiteral("Scheda centrale ") + ultima);
         versioneBanco = ultima;
         // The converter's resolution by the rule of the calibration, controls and
-        // diagnostics forms, stored whenever the version decided it. Mends a fault: 16384
+        // diagnostics forms, stored whenever the version decided it. Mends corrupted data: 16384
         // for every "TRU rev3" or "TRU rev4" board stored a quarter of the steps of the
         // K2369, K2358, K3369 and K3358 boards, and each run overwrote what the service
         // forms had stored for the same board (and they what the run had).
@@ -169,7 +169,7 @@ int TPROVARULLISERBIA::confermaRisultato()
                         QStringLiteral("F4 - USCITA"));
     // The result waits for an answer: F1 repeats, F3 accepts, F4 leaves; F2 shows or hides
     // the step charts, as on any step's screen, and the result stays to be answered. Mends a
-    // fault of waiting on the partial-summary flag with the keys' general handlers: F1 left
+    // plainly wrong result of waiting on the partial-summary flag with the keys' general handlers: F1 left
     // the repeat flag set, and F3 clears the summary flag before it ever reaches the repeat
     // flag, so a repeated wheel or drift reading could never be accepted (every F3 measured
     // it again, only F4 ended the test); and the first F3 of a phase only set the
@@ -207,7 +207,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     }
 
     // The plate at rest, read until it answers, the operator told when it does not. Mends a
-    // fault: a single read that failed would leave no rest value, and every reading of the
+    // plainly wrong result: a single read that failed would leave no rest value, and every reading of the
     // axle would be measured from 0 instead of the plate's rest, a side slip the vehicle
     // does not have.
     int riposo = 0;
@@ -279,7 +279,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
                 break;
             } else {
                 // F1 zeroes the extremes; F2, which means nothing here, only asks again.
-                // Mends a fault: left unanswered after F2, the question was gone, and the
+                // Mends a plainly wrong result: left unanswered after F2, the question was gone, and the
                 // next F1, F3 or F4 acted as on a summary (F1 a repeat, F4 the end of the
                 // test) while the reading went on.
                 if (valoreRisposta == 1) {
@@ -480,7 +480,7 @@ void TPROVARULLISERBIA::cicloPasso()
         }
         // The suspension panels with the service run of an axle (its left run on a
         // four-wheel-drive axle), on every pass of its phases; not with a parking run, nor the
-        // right run of a four-wheel-drive axle. Mends a fault: those runs follow the axle's
+        // right run of a four-wheel-drive axle. Mends corrupted data: those runs follow the axle's
         // service run with the vehicle kept on the rollers ("NON USCIRE DAI RULLI"), and a
         // suspension test there would shake panels with no wheel on them and overwrite the
         // axle's EUSAMA values and graphs with those of empty panels.
@@ -552,7 +552,7 @@ void TPROVARULLISERBIA::passoInterrotto()
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
     // The run waits active for the answer; F2 and F3, blank on this row, ask again. Mends a
-    // fault: taken as answers, they left the wait with neither the repeat nor the end, and
+    // plainly wrong result: taken as answers, they left the wait with neither the repeat nor the end, and
     // the run went round its step loop with the step still active, never preparing it again
     // and never waiting: a run that stood without a key that would end it.
     PROVAPFRATTIVA = true;
@@ -564,7 +564,7 @@ void TPROVARULLISERBIA::passoInterrotto()
         PROVAPFRATTIVA = PROVAATTIVA = false;
         return;
     }
-    // The four-wheel-drive choice is offered only on the right run. Mends a fault: on an
+    // The four-wheel-drive choice is offered only on the right run. Mends a plainly wrong result: on an
     // interrupted left run, "INTERO ASSE" would move the test cursor back onto the test
     // before this axle's, and "LATO DX" would skip the left run, leaving the left wheel
     // unmeasured; the left run is simply run again.
@@ -590,7 +590,7 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
     if (!asseSospensioni(asse))
         return;
     // The wheels are numbered by axle (1 front left to 4 rear right), as the summary, the
-    // graphs and the suspension file read them. Mends a fault: numbered 1 and 2 on every
+    // graphs and the suspension file read them. Mends corrupted data: numbered 1 and 2 on every
     // axle, the rear axle's wheels would overwrite the front axle's values, and the front
     // wheels would be reported with the rear axle's values and the rear ones with none.
     using P = TVISTAPROVARULLI::Pannello;
@@ -601,7 +601,7 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         bool ripeti = true;
         while (ripeti) {
             // A repeat runs the panel, the run-up and the acquisition again, whatever the
-            // run flag the repeat clears. Mends a fault: with the panel start and the run-up
+            // run flag the repeat clears. Mends a plainly wrong result: with the panel start and the run-up
             // waiting only while the run flag is set, a repeated wheel made one pass of each,
             // its panel was never shaken again and its "new" result was the trace fetched
             // before, shown as a fresh measurement.
@@ -631,7 +631,7 @@ void TPROVARULLISERBIA::provaSospensioni(int asse)
         } else {
             provaSucc = 1;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
-            // Only a reading below the limit counts. Mends a fault: a failed weighing
+            // Only a reading below the limit counts. Mends a failure reported as success: a failed weighing
             // leaves the board's weights at 0 and would let the test go on with the vehicle
             // still on the panels.
             while (ciclo()) {

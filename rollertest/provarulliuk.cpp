@@ -68,7 +68,7 @@ bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
     // step after its parking step, and the second axle's parking step after its service step
     // where the plan puts it there (both parking brakes tested, a four-wheel-drive vehicle).
     // Any other next step is another axle's: the vehicle rolls out.
-    // Mends two faults of a rule that names only the plan order with the second axle's
+    // Mends two plainly wrong results of a rule that names only the plan order with the second axle's
     // parking step first: the first axle was kept on whenever its parking brake is listed,
     // also without the parking test, so the second axle's service step was measured on the
     // first axle still on the rollers; and after the second axle's service step the vehicle
@@ -219,7 +219,7 @@ void TPROVARULLIUK::cicloPasso()
             if (veicoloDaiPannelli) {
                 provaSospensioni(NUMASSEINCORSO);
                 veicoloDaiPannelli = !PROVAPFRATTIVA;
-                // Mends a fault: the panels leave the advance request set, so an F3 during
+                // Mends corrupted data: the panels leave the advance request set, so an F3 during
                 // the motor start that follows (pressed once more after the automatic
                 // go-ahead) moved the plan to the next entry while this entry was braked,
                 // and its results went to the next entry's vector, without its masses.
@@ -283,7 +283,7 @@ void TPROVARULLIUK::passoInterrotto()
 
 void TPROVARULLIUK::azzeraCurvaTentativo()
 {
-    // Every attempt records its curve afresh. Mends a wrong result: after a braking that a
+    // Every attempt records its curve afresh. Mends a plainly wrong result: after a braking that a
     // slip stop ended, the next attempt's imbalance and rates of force increase and decrease
     // would be read over that braking's samples as well as its own.
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());

@@ -36,7 +36,7 @@ protected:
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
     QStringList veicoloInArchiviazione100() const override { return {QStringLiteral(".ACC")}; }
     // The optional file of an unofficial test is signed under this vehicle's approval number,
-    // link and key, looked up as for the network's files. Mends a wrong signature: with the
+    // link and key, looked up as for the network's files. Mends a plainly wrong result (a wrong signature): with the
     // signing fields as an earlier test left them, it went out under another vehicle's
     // approval number (a two-wheeler's after a car) or a key since withdrawn, and with none
     // since the program started it was never signed.

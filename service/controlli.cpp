@@ -192,7 +192,7 @@ bool TCONTROLLI::connessione()
     } else {
         log(QStringLiteral("Scheda centrale ") + v);
         // The converter's resolution by the rule every form follows (numerobit.h), stored
-        // whenever the version decided it. Mends a wrong resolution: by the version alone a
+        // whenever the version decided it. Mends a plainly wrong result (a wrong resolution): by the version alone a
         // K2369, K2358, K3369 or K3358 board, whose converter has 65536 steps, would be given
         // 16384, and every later value of the bench through the converter's steps would be
         // off by a factor of four.
@@ -244,7 +244,7 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale, 
         if (!testoErrore.isEmpty())
             log(testoErrore);
         if (tentativo >= tentativiCommutazioneMax && m_arresto.motoriAccesi()) {
-            // Mends a motor left running: a board that never switches holds the control
+            // Mends input handled unsafely (a peer left unchecked, a motor left running): a board that never switches holds the control
             // until the operator stops it, which is only waiting while no motor runs; with
             // a motor running (the brake zeroing at the start of the motor/reducer
             // measurement) the run ends with the motors stopped.
@@ -286,7 +286,7 @@ void TCONTROLLI::AZZERAMENTO_PESO()
 {
     m_scheda.stopFlag = false;
     m_scheda.logFlag = m_programma.FLAGDEBUG;
-    // On the message line of the panel on show, the R2 panel's too. Mends a fault: written to
+    // On the message line of the panel on show, the R2 panel's too. Mends corrupted data: written to
     // the adhesion panel's line alone, the R2 control zeroed with its own line still asking
     // "SALIRE SUI RULLI E ATTENDERE", so the vehicle was driven on while the empty bench's
     // zero was taken.
@@ -417,7 +417,7 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
         return true;
     // A silent board while a motor runs (the client has already sent the request three
     // times without a reply) ends the motor/reducer test and the R2 control at once, with
-    // the motors stopped and the message of a lost connection. Mends an unsafe step and a
+    // the motors stopped and the message of a lost connection. Mends input handled unsafely (a peer left unchecked) and a
     // plainly wrong result: these controls count no lost read, so the run would go on for
     // as long as the operator leaves it, the rollers turning under the wheel with no slip
     // and no vehicle leaving seen, and the last values read shown (in the R2 control,
@@ -878,7 +878,7 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         if (!fatto && tempoScaduto(inizioMotori))
             break;
         // Reads; failed ones are not counted. One that fails with a motor running ends the
-        // run at once (lettura: mends an unsafe step, the rollers turning on under a silent
+        // run at once (lettura: mends input handled unsafely (a peer left unchecked), the rollers turning on under a silent
         // board with nothing watched).
         bool okSX = true;
         if (config.motoreSX) {
@@ -1023,8 +1023,8 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         if (fase != Fase::Prepara && tempoScaduto(inizioMotori))
             break;
         // The side's speeds; a failed read keeps the previous ones and is not counted. One
-        // that fails with the motor running ends the run at once (lettura: mends an unsafe
-        // step and the last values logged as new ones under a silent board).
+        // that fails with the motor running ends the run at once (lettura: mends input handled unsafely (a peer left unchecked)
+        // and a plainly wrong result: the last values logged as new ones under a silent board).
         if (destro)
             lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
         else

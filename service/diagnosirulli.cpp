@@ -101,8 +101,8 @@ void TDIAGNOSIRULLI::attiva()
     }
 
     // The meter on its own line, by the rule of every form (pedometro.h): none without a
-    // pedal-force device (0), whose pedal meter then counts as not connected. Mends a line
-    // taken from another device: with no meter installed the pedal port is a number left
+    // pedal-force device (0), whose pedal meter then counts as not connected. Mends input handled unsafely (a line
+    // taken from another device): with no meter installed the pedal port is a number left
     // from an earlier set-up, possibly the line of another device of the bench.
     bool ped = false;
     if (m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO == 2)

@@ -376,8 +376,8 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
     if (m_p.cypress)
         m_p.cypress->stopFlag = true;
     // While the reading runs, a request of it may be waiting on the board line: the lines
-    // are released as the loop ends (FormActivate), never under the request. Mends a port
-    // closed under a pending request, whose wait would go on reading a closed device.
+    // are released as the loop ends (FormActivate), never under the request. Mends input handled unsafely (a port
+    // closed under a pending request, whose wait would go on reading a closed device).
     if (!m_inCorso)
         scollega();
     QDialog::done(r);
@@ -459,7 +459,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
     // The pedal meter on its own line once the plate electronics are reached, by the rule of
-    // every form (pedometro.h): none without a pedal-force device (0), which mends a line
+    // every form (pedometro.h): none without a pedal-force device (0), which mends input handled unsafely: a line
     // taken from another device (the pedal port of a bench without a meter is a number left
     // from an earlier set-up). A line that does not open is not noticed here.
     const auto pedometro = [this] {
@@ -520,7 +520,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
             const int primo = m_p.INDIRIZZOVUVIVED.trimmed().toInt(&numero);
             for (int o = 2; o <= n; ++o) {
                 // An address that is not a number is never made one: the request is refused.
-                // Mends requests to other boards: taken as 0 it would ask the boards at
+                // Mends input handled unsafely (requests to other boards): taken as 0 it would ask the boards at
                 // addresses 1 to 5 and mark the plates by their replies.
                 m_ultimaRisposta = s->leggiVersione(numero ? QString::number(primo + o - 1) : QString());
                 m_schedaPiastra[static_cast<std::size_t>(o)] = m_ultimaRisposta != kErrore;
@@ -676,7 +676,7 @@ void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
 void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 {
     // A plate line that is not open leaves every plate without a reply ("-10000"), as a
-    // request sent on it would. Nothing is sent on it: mends a log that grows without end,
+    // request sent on it would. Nothing is sent on it: mends input handled unsafely (a peer left unchecked): a log that grows without end,
     // each failed send adding its error line to the plate log, four at every round of a
     // loop without pause, for as long as the view stays open, until the disk is full.
     const bool aperta = m_p.ConnectPiatsre->com && m_p.ConnectPiatsre->com->isOpen();
@@ -716,7 +716,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
         VUVIVEDDAVISUALIZZARE = 1;
         const bool leggi = connessione();
         // The ten-plate page reads the first plate again: its caption names it. Mends a
-        // caption left on the plate chosen before F1 over the first plate's values.
+        // plainly wrong result: a caption left on the plate chosen before F1 over the first plate's values.
         LbStaticText35->setText(P[1]->text());
         // A zeroing pressed while a request of the connection step waited is done now, and
         // its connection step follows.
@@ -754,7 +754,7 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     if (m_p.TIPOSCHEDA == 0) {
         if (!m_p.ConnectPiatsre)
             return;
-        // Mends a zeroing that upset the reading: pressed while a plate's request waits for
+        // Mends a plainly wrong result (a zeroing that upset the reading): pressed while a plate's request waits for
         // its reply, its commands would take that reply for theirs, and their own replies
         // would come as the replies of the next requests. It is done once the request has
         // returned.
@@ -767,7 +767,7 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     }
     if (m_p.TIPOSCHEDA != 1 || !m_p.cypress)
         return;
-    // Mends a press that did nothing: pressed while a request of the view waits for its
+    // Mends a failure reported as success (a press that did nothing): pressed while a request of the view waits for its
     // reply, the zeroing would run inside that wait, where the board client refuses every
     // request of its own (each channel's zeroing failing, a line in the log for every try).
     // It is done once the request has returned, between two rounds of the reading.

@@ -173,7 +173,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
     // "Chiudi" stops a running reading through its START/STOP button first (the roller
     // reading's, or the platform's on a plate bench); then the form closes. Inside a
-    // request's wait the closing ends that wait instead. Mends a false board error: there
+    // request's wait the closing ends that wait instead. Mends a plainly wrong result (a false board error): there
     // the board client refuses the button's switch of the inputs (a second request on the
     // line would take the first one's reply), and the refusal is logged as a failed switch.
     connect(esciBtn, &QPushButton::clicked, this, [this] {
@@ -235,7 +235,7 @@ bool TFORMTARATURAPIASTRE::richiestaInCorso() const
 
 void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
 {
-    // Mends a press that did nothing: a press made while a request of the form waits for
+    // Mends a failure reported as success (a press that did nothing): a press made while a request of the form waits for
     // its reply runs inside that wait, where the board client refuses every request of its
     // own (a zeroing, a reading, a switch of the inputs would fail without a word). Mends a
     // failure reported as success too: a plate board's command sent while the reading's
@@ -244,9 +244,9 @@ void TFORMTARATURAPIASTRE::sullaScheda(const std::function<void()>& lavoro)
     // rounds of the reading, or when the work in progress is over.
     // A press made between the form's showing and the end of its activation (the board's
     // version reads and the start-up zeroing included) waits for that end too, then acts,
-    // in the order the presses came. Mends a lost press: a reading started before the
+    // in the order the presses came. Mends a plainly wrong result (a lost press): a reading started before the
     // activation would have its state reset by it (its button left on "STOP" with no
-    // reading running). Mends a corrupted zero: a press made between two of the
+    // reading running). Mends corrupted data (a corrupted zero): a press made between two of the
     // activation's requests would run beneath it ("Zero Sensori" switching the board to
     // the weight inputs between the steps of the start-up brake zeroing, whose cells would
     // then be zeroed on the wrong inputs).
@@ -830,7 +830,7 @@ void TFORMTARATURAPIASTRE::done(int r)
 
 void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
 {
-    // A key presses a disabled button no more than a click does. Mends a corrupted zero: the
+    // A key presses a disabled button no more than a click does. Mends corrupted data (a corrupted zero): the
     // reading button is disabled while the roller cells are zeroed, and a reading started
     // by its key inside the zeroing's waits would switch the board to the reading
     // channel's inputs between the zeroing's steps, which would then zero the cells on the
@@ -838,7 +838,7 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     // survey found the line open, where its commands would find no board.) The reading's
     // key during the activation is the exception: like every press made then, it waits for
     // the activation's end and acts then, so nothing reaches the board inside the zeroing.
-    // Mends a lost press: a STOP pressed while the start-up zeroes, after a START pressed
+    // Mends a plainly wrong result (a lost press): a STOP pressed while the start-up zeroes, after a START pressed
     // as the form opened, would be dropped, and the reading would start once the zeroing
     // is over with no press left to stop it.
     const auto clic = [this](QPushButton* b) {
@@ -1130,7 +1130,7 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     // The reading goes on after the zeroing: the loop that waits beneath goes on reading
     // the channel chosen now (the zeroing left the inputs of its channel's kind) and its
     // button says so. With no loop the flag stays clear, so that START starts a reading
-    // rather than only clearing a flag that no reading would see. Mends a lost press: a
+    // rather than only clearing a flag that no reading would see. Mends a plainly wrong result (a lost press): a
     // STOP pressed before the zeroing, or an Esc or "Chiudi" pressed during it, ends the
     // reading; set again, the flag would have the reading go on (a closed form's reading
     // then holding the program inside it).

@@ -269,7 +269,7 @@ TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
             ok = sx && dx;
         } else {
             // A weight side the parameters do not name (neither "1" nor "2") is not sent to
-            // the board: it fails as a zeroing the board refused. Mends a corrupted zero: a
+            // the board: it fails as a zeroing the board refused. Mends corrupted data (a corrupted zero): a
             // side "3" or "4" of kind "P" is the client's brake channel, whose zero it would
             // overwrite with a weight input's reading.
             const QString l = s.canalePesoTOT.trimmed();

@@ -146,7 +146,7 @@ bool cellaFuoriScala(double millivolt)
 
 int TZEROMEDIO::zero(int vecchioZero) const
 {
-    // Mends a wrong zero: the sum of the good readings divided by every reading taken
+    // Mends a plainly wrong result (a wrong zero): the sum of the good readings divided by every reading taken
     // (failed ones included) is a fraction of the cell's real zero (half of it when half the
     // readings fail), and a channel whose readings all fail would get the zero 0. Every
     // later kilogram of the detail view would be off by the difference; the good readings'

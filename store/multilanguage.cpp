@@ -319,7 +319,7 @@ QString traduciTesto(TDBTable& mt, const QString& sorgente, const QString& desti
         return mt.fieldByName(destinazione).asString();
 
     // Unknown: kept as it is when it holds a letter, and stored so that the table can be
-    // completed later. Mends two faults of storing every such text: a text with a digit (a
+    // completed later. Mends input handled unsafely and corrupted data, of storing every such text: a text with a digit (a
     // message built with a measured value or a count) added one row per value, so the
     // table, which nothing ever empties, grew without bound at every test; and a text
     // longer than the column was stored cut short, a row its own lookup never finds, so

@@ -287,7 +287,7 @@ ESITOCONFERMA CONTROLLI_CONFERMA(const DATIINSERIMENTO& d, const CONTESTOCONFERM
     // is the earlier booking's or confirmation's, so a box of six or more axles passed and
     // the test then planned more axles than its plan holds (five axles, ten steps with the
     // parking-brake axles), and a box of none or no number started a test of no axle that
-    // ended as done. This mends that fault: the count the test will take is the one judged.
+    // ended as done. This mends input handled unsafely: the count the test will take is the one judged.
     const std::optional<int> assi = numero(d.TOTASSI);
     const auto stazionamento = static_cast<int>(std::count(d.ASSI.begin(), d.ASSI.end(), true));
     if (!assi || *assi < 1 || *assi > 5 || *assi + stazionamento > 10)
@@ -428,7 +428,7 @@ void APPLICA_SOGLIE(const std::optional<RIGALIMITI>& riga, const VEICOLO& v, con
     // the same brake. Compared with the word shown alone, a free test in another language
     // would get a plainly wrong threshold: the parking brake's own imbalance limit where it
     // serves as the secondary brake, and no 100 N allowance for a foot-operated parking
-    // brake. This mends that fault.
+    // brake. This mends that plainly wrong result.
     auto e = [&traduci](const QString& valore, const char* parola) {
         return valore == parola || valore == tradotto(traduci, parola);
     };
@@ -549,7 +549,7 @@ bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString&
     // Keys this entry does not write (a first-registration date emptied, the heavy
     // vehicle's pressure, factor and secondary layout, the single-wheel position, the
     // service layout of an L vehicle) would otherwise keep the earlier values, and the
-    // archive and the printed report read them as this vehicle's. This mends that fault.
+    // archive and the printed report read them as this vehicle's. This mends corrupted data.
     platform::IniFile ini;
     const QString p = "Prenotazione";
     const QString l = "DatiLibrettoVeicolo";

@@ -177,7 +177,7 @@ bool Motore::preparazione()
 
     // The related files come only from this booking: its own .AC2 and .ACC. The ".ACC"
     // is not the last one checked: that may be another booking's, whose acceptance data
-    // (date, vehicle type, fuel, outcome) would then judge this file. This mends that fault.
+    // (date, vehicle type, fuel, outcome) would then judge this file. This mends that plainly wrong result.
     const bool nomeSicuro = !v.NOMEFILE.isEmpty() && platform::isSafeOutsideName(v.NOMEFILE);
     if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".AC2"), v.NOMEFILE, c.FILEAC2))
         CARICA_FILEMISURA(QString(), QString(), c.FILEAC2);   // emptied

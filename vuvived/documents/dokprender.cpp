@@ -270,7 +270,7 @@ void Dokpkvr::DrawBackground(DokpCanvas& dc)
     if (w <= 10 || h <= 10 || !b.GetPixelData())
         return;
     const pagegeometry& g = m_page;
-    // Mends a division by zero: the page settings take a page without width or height,
+    // Mends a crash (a division by zero): the page settings take a page without width or height,
     // which has no area to fit the picture into.
     if (g.nWidth <= 0 || g.nHeight <= 0)
         return;

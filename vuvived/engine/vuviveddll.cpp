@@ -133,7 +133,7 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 
 void VuvivedDll::Chiudi()
 {
-    // Mends the loss of the stored plate-port settings: an engine that was never opened
+    // Mends lost data (the stored plate-port settings): an engine that was never opened
     // holds only the defaults, and writing them back would replace the port and line
     // settings the file keeps (the program allocates an engine for every plate test and
     // opens it only when the library drives the plates).
@@ -422,7 +422,7 @@ bool VuvivedDll::AttendiCelle(int c1, int c2, const std::function<bool(int16_t, 
     // it), so the wait costs what the line's exchanges cost and no more, and the trigger's
     // tick count is taken within one exchange of the vehicle's arrival, which keeps the
     // entry speed at the resolution of the tick count whatever the sampling period.
-    // Mends a spin: a pair in which no cell answered (a closed line, or one that fails at
+    // Mends input handled unsafely (a peer left unchecked, a spin): a pair in which no cell answered (a closed line, or one that fails at
     // once) waits out a sampling period before the next pair, where back-to-back readings
     // would keep a processor busy.
     const int dt = std::max(periodo.load(), 1);
@@ -680,7 +680,7 @@ bool VuvivedDll::ScriviTesto(const char* nome)
 
 int VuvivedDll::ScriviInData()
 {
-    // Logs/DDHHMMSS.pnf of the local time. Mends a lost recording: a second write within
+    // Logs/DDHHMMSS.pnf of the local time. Mends lost data (a lost recording): a second write within
     // the same second would truncate the file of the first; an existing file is never
     // truncated, the next free second's name is taken.
     std::time_t now = std::time(nullptr);
@@ -713,7 +713,7 @@ int VuvivedDll::ScriviInData()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            // Mends a half-written recording left behind (a full disk): the file goes,
+            // Mends corrupted data (a half-written recording left behind, a full disk): the file goes,
             // so no later read meets a cut copy of it.
             ::close(fd);
             ::unlink(path.c_str());
