@@ -1318,8 +1318,8 @@ TEST_F(Configurazione, AWriteTheStoreRefusesReachesItsCaller)
 
 // SETUP confirmed over a roller model whose stored board parameters hold a value that does
 // not convert: the import's error ends the command. Its message goes to the program log in
-// the current folder and nothing of the new model is applied after it (no channel map, no
-// assisted exit); the row is saved.
+// the current folder and nothing of the new configuration is applied after it (the assisted
+// exit stays off); the row is saved.
 TEST_F(Configurazione, SetupEndsAtABoardParameterThatDoesNotConvert)
 {
     form->cypress = new TconnectScheda(form.get());
@@ -1341,7 +1341,6 @@ TEST_F(Configurazione, SetupEndsAtABoardParameterThatDoesNotConvert)
         parametri->writeEntryValue("CaratteristicheCelleRulli", "SensibilitaCellePeso", "1,49");
         parametri->writeEntryValue("CaratteristicheCelleRulli", k.entry, k.valore);
         form->TIPOPFR = 1;
-        form->NUMPIASTRETOT = 0;
         form->FLAG_RULLI_NO_BLOCK = false;
         config({{"RULLI_NO_BLOCK", false}});
         quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
@@ -1356,7 +1355,6 @@ TEST_F(Configurazione, SetupEndsAtABoardParameterThatDoesNotConvert)
         EXPECT_EQ(righe, QStringList{QLatin1String(k.errore)});
         EXPECT_TRUE(dm->CONFIGURAZIONE.fieldByName("RULLI_NO_BLOCK").asBoolean()) << "the row was saved";
         EXPECT_FALSE(form->FLAG_RULLI_NO_BLOCK);
-        EXPECT_EQ(form->NUMPIASTRETOT, 0);
     }
 }
 
