@@ -10,6 +10,7 @@
 #include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
+#include "platform/applicazione.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
@@ -301,11 +302,14 @@ void TFORMINIZIALE::FormActivate()
             applicaFlagScheda(*cypress, f);
         // Board parameters of the plant. A store that cannot be read (the client keeps the
         // values it had) or a stored value that does not convert (the values before it are
-        // set, the rest stay) is shown, in place of the error reaching the default report.
+        // set, the rest stay) ends the activation here, its error in the application's
+        // error report.
         if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); cypress && !tipo.isEmpty()) {
             QString errore;
-            if (!importaParametri(tipo, &errore))
-                platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+            if (!importaParametri(tipo, &errore)) {
+                platform::Applicazione::rapportoErrore(errore, this);
+                return;
+            }
         }
         // Truck brake channels, from the flag the parameters just loaded.
         if (cypress)

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <stdexcept>
 
 void TFORMINIZIALE::SETUPClick()
 {
@@ -75,10 +76,12 @@ void TFORMINIZIALE::SETUPClick()
             FLAG_PESE_ESTERNE = f.peseEsterne;
         if (cypress) {
             applicaFlagScheda(*cypress, f);
+            // A failed import ends the command here: its handler below logs it and nothing
+            // more of the new configuration is applied.
             if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); !tipo.isEmpty()) {
                 QString errore;
                 if (!importaParametri(tipo, &errore))
-                    ScriviLog(EXE_DIR, "TARVISK.LOG", errore);
+                    throw std::runtime_error(errore.toLocal8Bit().toStdString());
             }
             applicaInversioneAutocarro(*cypress, modello, flagInvertiFreni);
         }

@@ -568,18 +568,31 @@ const Indirizzo kCampiIndirizzo[] = {Indirizzo::Motori,    Indirizzo::Banco1,   
 void TFORMCONFIGURAZIONE::caricaIndirizzi(bool dallaMemoria)
 {
     // The addresses the program works with (read from the store at start-up), or those the
-    // store holds now that a model's defaults or a search have written them.
+    // store holds now that a model's defaults or a search have written them. An entry the
+    // store cannot read (a row that does not decrypt) shows the address the program works
+    // with, or the default, and is remembered: confirming the form would otherwise write
+    // that address over the stored one, which is lost data.
+    const auto leggi = [this](std::size_t i, const char* entry, const QString& predefinito) {
+        QString errore;
+        const std::optional<QString> letto = m_store.readEntry(kSezioneIndirizzi, entry, predefinito, &errore);
+        m_indirizziIlleggibili[i] = letto ? std::nullopt : std::optional<QString>(QString());
+        return letto.value_or(predefinito);
+    };
     for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
-        QString v = dallaMemoria ? QString() : m_impianto->indirizzo(kCampiIndirizzo[i]);
-        if (v.isEmpty())
-            v = m_store.readEntryValue(kSezioneIndirizzi, kIndirizzi[i].entry, kIndirizzi[i].predefinito);
+        const QString memoria = dallaMemoria ? QString() : m_impianto->indirizzo(kCampiIndirizzo[i]);
+        const QString letto = leggi(i, kIndirizzi[i].entry, kIndirizzi[i].predefinito);
+        const QString v = memoria.isEmpty() ? letto : memoria;
         indirizzi[static_cast<qsizetype>(i)].second->setText(v);
+        if (m_indirizziIlleggibili[i])
+            m_indirizziIlleggibili[i] = v;
     }
-    QString lato = dallaMemoria ? QString() : m_programma.LATOLETTURA;
-    if (lato.isEmpty())
-        lato = m_store.readEntryValue(kSezioneIndirizzi, "Latolettura", "SX");
+    const QString memoria = dallaMemoria ? QString() : m_programma.LATOLETTURA;
+    const QString letto = leggi(kIndirizzi.size(), "Latolettura", "SX");
+    const QString lato = memoria.isEmpty() ? letto : memoria;
     const QSignalBlocker b(LATOLETTURA);
     LATOLETTURA->setCurrentIndex(lato == "SX" ? 0 : 1);
+    if (m_indirizziIlleggibili[kIndirizzi.size()])
+        m_indirizziIlleggibili[kIndirizzi.size()] = LATOLETTURA->currentText();
 }
 
 QString TFORMCONFIGURAZIONE::erroreIndirizzi() const
@@ -596,11 +609,20 @@ void TFORMCONFIGURAZIONE::salvaIndirizzi()
 {
     if (!erroreIndirizzi().isEmpty())
         return;
+    // An entry the store could not read is written only when the operator changed its box.
+    const auto nonLetta = [this](std::size_t i, const QString& testo) {
+        return m_indirizziIlleggibili[i] && *m_indirizziIlleggibili[i] == testo;
+    };
     for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
-        const QString valore = QString::number(*intero(indirizzi[static_cast<qsizetype>(i)].second->text()));
+        const QString testo = indirizzi[static_cast<qsizetype>(i)].second->text();
+        if (nonLetta(i, testo))
+            continue;
+        const QString valore = QString::number(*intero(testo));
         m_impianto->writeEntryValue(kSezioneIndirizzi, kIndirizzi[i].entry, valore);
         m_impianto->setIndirizzo(kCampiIndirizzo[i], valore);
     }
+    if (nonLetta(kIndirizzi.size(), LATOLETTURA->currentText()))
+        return;
     m_impianto->writeEntryValue(kSezioneIndirizzi, "Latolettura", LATOLETTURA->currentText());
     m_programma.LATOLETTURA = LATOLETTURA->currentText();
 }

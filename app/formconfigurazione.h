@@ -13,8 +13,10 @@
 #include <QSize>
 #include <QLineEdit>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ImpiantoProgramma;
 class QCheckBox;
@@ -201,6 +203,9 @@ private:
     // The message for the first address that is not a bus address (0 to 255); empty when all are.
     QString erroreIndirizzi() const;
     void salvaIndirizzi();
+    // The address entries (the seven boards, then the reading side) the store could not
+    // read when the boxes were loaded, with the text each box was given then.
+    std::array<std::optional<QString>, 8> m_indirizziIlleggibili;
     // The program's translation. Not named tr: Qt's own tr(const char*) of every QObject
     // class would take the calls with a literal and leave them untranslated.
     QString T(const QString& s) const { return m_servizi.traduci ? m_servizi.traduci(s) : s; }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <stdexcept>
+
 ImpiantoProgramma::ImpiantoProgramma(TPROGRAMMA& programma, TDBTable& configurazione, ParameterStore& store)
     : m_programma(programma), m_conf(configurazione), m_store(store)
 {
@@ -66,10 +68,12 @@ void ImpiantoProgramma::memorizzaPorta(const QString& porta)
 
 void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
 {
+    // A row the database refuses to save reaches the caller (the configuration form logs it
+    // and the connection test ends), never taken as stored.
     if (!(m_conf.edit() && m_conf.fieldByName(colonna).setAsString(testo) && m_conf.post())) {
-        logErrore(QString("%1 non salvato: %2").arg(QLatin1String(colonna), m_conf.lastError()));
+        const QString errore = QString("%1 non salvato: %2").arg(QLatin1String(colonna), m_conf.lastError());
         m_conf.cancel();
-        return;
+        throw std::runtime_error(errore.toLocal8Bit().toStdString());
     }
     if (colonnaScritta)
         colonnaScritta(QLatin1String(colonna));

@@ -730,3 +730,45 @@ TEST(Attivazione, KeypadSilenceBeforeAnyMessage)
     EXPECT_EQ(f.form.VALPED1, 0);
     EXPECT_FALSE(f.form.distaloFlag);
 }
+
+// A stored board parameter that does not convert ends the activation at the import: the
+// error in the application's report, and none of the later steps (the ratios, the board
+// rate, the command-line vehicle) taken. Once the value is mended the next activation runs
+// to its end.
+TEST(Attivazione, ABoardParameterThatDoesNotConvertEndsTheActivation)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    FormConDb f;
+    f.config({{"TIPOPFR", "K2340 AB"}, {"BAUDRATE", 57600}, {"RAPPORTOVOLTMM", 0.0}});
+    auto* scheda = new TconnectScheda(&f.form);
+    scheda->logFlag = false;
+    f.form.cypress = scheda;
+    f.form.argomentiProgramma = {"tarvisk", "PRT1"};
+    f.form.BAUDRATE = 0;
+    struct Caso {
+        const char* valore;
+        QStringList errori;   // shown
+        quint32 velocita;
+    } casi[] = {
+        {"1.49", {"'1.49' is not a valid floating point value"}, 0},
+        {"1,49", {}, 57600},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.valore);
+        f.form.writeEntryValue("CaratteristicheCelleRulli", "SensibilitaCellePeso", c.valore);
+        f.form.TIPOPFR = 1;
+        f.form.TIPOIMPIANTO = "AUTO";
+        f.dialogs.clear();
+        QFile::remove(f.home + "/TARVISK.LOG");
+        f.form.FormActivate();
+        QStringList errori;
+        for (const auto& d : f.dialogs.calls())
+            if (d.icon == QMessageBox::Critical)
+                errori << d.text;
+        EXPECT_EQ(errori, c.errori);
+        EXPECT_EQ(f.form.BAUDRATE, c.velocita);
+        EXPECT_EQ(logProgramma(f.home).contains("RICERCA PARAMETRO."), c.errori.isEmpty());
+        EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("RAPPORTOVOLTMM").asFloat() != 0.0, c.errori.isEmpty());
+    }
+}

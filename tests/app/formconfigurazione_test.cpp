@@ -1316,6 +1316,129 @@ TEST_F(Configurazione, AWriteTheStoreRefusesReachesItsCaller)
     }
 }
 
+// SETUP confirmed over a roller model whose stored board parameters hold a value that does
+// not convert: the import's error ends the command. Its message goes to the program log in
+// the current folder and nothing of the new configuration is applied after it (the assisted
+// exit stays off); the row is saved.
+TEST_F(Configurazione, SetupEndsAtABoardParameterThatDoesNotConvert)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    struct Caso {
+        const char* entry;
+        const char* valore;
+        const char* errore;
+    } casi[] = {
+        {"SensibilitaCellePeso", "1.49", "'1.49' is not a valid floating point value"},
+        {"PortataCellePeso", "1000,5", "'1000,5' is not a valid integer value"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.entry);
+        QFile::remove(home + "/TARVISK.LOG");
+        parametri->writeEntryValue("CaratteristicheCelleRulli", "SensibilitaCellePeso", "1,49");
+        parametri->writeEntryValue("CaratteristicheCelleRulli", k.entry, k.valore);
+        form->TIPOPFR = 1;
+        form->FLAG_RULLI_NO_BLOCK = false;
+        config({{"RULLI_NO_BLOCK", false}});
+        quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
+            c->RULLI_NON_AUTOBLOCCANTI->setChecked(true);
+            c->OKBTN->click();
+        });
+        form->SETUPClick();
+        QStringList righe;
+        for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+            if (r.contains("is not a valid"))
+                righe << r.section("; ", 1).trimmed();
+        EXPECT_EQ(righe, QStringList{QLatin1String(k.errore)});
+        EXPECT_TRUE(dm->CONFIGURAZIONE.fieldByName("RULLI_NO_BLOCK").asBoolean()) << "the row was saved";
+        EXPECT_FALSE(form->FLAG_RULLI_NO_BLOCK);
+    }
+}
+
+// The board addresses over a store whose rows do not decrypt: the boxes show the addresses
+// the program works with, and confirming the form writes back only a box the operator
+// changed; every other stored address stays as it was (still unreadable, not replaced by
+// the shown value).
+TEST_F(Configurazione, AddressesTheStoreCannotReadAreWrittenOnlyWhenTyped)
+{
+    const char* const voci[] = {"Indirizzomotori",    "Indirizzobanco1",    "Indirizzobanco2", "Indirizzovuvived",
+                                "IndirizzopiastreSX", "IndirizzopiastreCX", "IndirizzopiastreDX", "Latolettura"};
+    for (const char* v : voci)
+        ASSERT_TRUE(parametri->writeEntryValue("Indirizzi", v, v == QLatin1String("Latolettura") ? "DX" : "20"));
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec("UPDATE Parametri SET VALUE = X'00112233445566778899AABBCCDDEEFF0011223344'"));
+    struct Caso {
+        const char* come;
+        const char* digitato;   // in the motors' box; nullptr: untouched
+    } casi[] = {{"confirmed untouched", nullptr}, {"the motors' address typed", "33"}};
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.come);
+        QString mostrato;
+        int risultato = -1;
+        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+            mostrato = c->indirizzi[0].second->text();
+            if (k.digitato)
+                digita(c->indirizzi[0].second, k.digitato);
+            c->OKBTN->click();
+            risultato = c->result();
+        });
+        form->SETUPClick();
+        EXPECT_EQ(risultato, QDialog::Accepted);
+        EXPECT_EQ(mostrato, "1") << "the address the program works with";
+        for (const char* v : voci) {
+            const std::optional<QString> letto = parametri->readEntry("Indirizzi", v, "?");
+            if (k.digitato && v == QLatin1String("Indirizzomotori"))
+                EXPECT_EQ(letto, QString(k.digitato));
+            else
+                EXPECT_FALSE(letto) << v << " replaced by " << letto.value_or("").toStdString();
+        }
+        EXPECT_EQ(form->INDIRIZZOMOTORI, k.digitato ? k.digitato : "1");
+    }
+}
+
+// A configuration column the database refuses to save during the connection test ends the
+// test there: the refusal's message alone goes to the program log in the current folder, the
+// test form is closed, and the serial number it read is neither stored nor shown.
+TEST_F(Configurazione, AConfigurationColumnTheDatabaseRefusesEndsTheConnectionTest)
+{
+    linee->scheda("COM1", 1, "U4#777@S12D34");
+    form->TIPOSCHEDA = 1;
+    config({{"NUMSERIE", ""}, {"VERFIRMWARE", "VECCHIA"}});
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    TFORMCONFIGURAZIONE& c = apriMostrato();
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaRiga BEFORE UPDATE ON \"%1\" "
+                               "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    // The operator's OK on the test form, should it stay open once it has run.
+    QTimer ok;
+    ok.setInterval(5);
+    QObject::connect(&ok, &QTimer::timeout, [] {
+        auto* t = qobject_cast<TtestConnessioneForm*>(QApplication::activeModalWidget());
+        if (t && t->isVisible() && t->eseguito())
+            t->okButton->click();
+    });
+    ok.start();
+    c.testConnessioneBtn->click();
+    ok.stop();
+    QStringList righe;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+        if (r.contains("riga rifiutata"))
+            righe << r.section("; ", 1).trimmed();
+    ASSERT_EQ(righe.size(), 1) << righe.join(" | ").toStdString();
+    EXPECT_TRUE(righe[0].startsWith("VERFIRMWARE non salvato: ")) << righe[0].toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(conf("NUMSERIE"), "");
+    EXPECT_EQ(c.NUMSERIE->text(), "");
+    EXPECT_EQ(conf("VERFIRMWARE"), "VECCHIA");
+}
+
 // A new installation, its database as the structure upgrade leaves it: no baud rate
 // stored. The configuration form as SETUP opens it shows the 115200 the program runs the
 // board at, and confirming it untouched is accepted and stores that rate.
