@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr const char* kLog = "TARVISK.LOG";
@@ -38,7 +40,8 @@ bool esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
 }
 
 // The vehicle file of the alternate source for the current booking number, into the
-// shared record (a fresh one).
+// shared record (a fresh one). No file leaves it empty. A threshold that is no integer
+// throws its conversion error to the command: the entry form is not shown.
 void leggiVeicoloNordiva(TFORMINIZIALE& f)
 {
     f.VEICOLOINESAME = VEICOLO{};
@@ -49,7 +52,7 @@ void leggiVeicoloNordiva(TFORMINIZIALE& f)
     if (LEGGI_VEICOLO_NORDIVA(platform::findFileNoCase(f.MCTC_DIR_IN_PFR, f.PROTOCOLLO + ".cg"), v, &errore))
         f.VEICOLOINESAME = v;
     else if (!errore.isEmpty())
-        ScriviLog(f.EXE_DIR, kLog, errore);
+        throw std::invalid_argument(errore.toLocal8Bit().toStdString());
 }
 
 int paeseConfigurato()

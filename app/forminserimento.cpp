@@ -5,7 +5,6 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
-#include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platetest/pianopiastre.h"
@@ -1513,18 +1512,15 @@ void TFORMINSERIMENTO::OKBTNClick()
     const FORMPROVA form = SCELTA_FORM_PROVA(p.TIPOPFR, c.PAESE);
     if (form == FORMPROVA::Nessuna)
         return;
-    // The axle groups are numbers: a box that holds none is an error of the plate test's
-    // start, logged as its errors are with the conversion error of the first such box; the
-    // test form is not shown.
+    // The axle groups are whole numbers, passed on as typed (the plate test's plan refuses
+    // groups that do not make up the vehicle): a box that holds none is an error of the plate
+    // test's start, logged as its errors are with the conversion error of the first such box;
+    // the test form is not shown.
+    QString erroreGruppi;
     if (form == FORMPROVA::Piastre
-        && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
-        QString errore;
-        int gruppo = 0;
-        if (leggiIntero(EDGRUPPOASSE1->text(), &gruppo, &errore))
-            leggiIntero(EDGRUPPOASSE2->text(), &gruppo, &errore);
-        if (errore.isEmpty())
-            errore = QString("Gruppi assi non validi: '%1', '%2'").arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text());
-        ScriviLog(p.EXE_DIR, "TARVISK.LOG", "[std::invalid_argument] - " + errore);
+        && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2,
+                            &erroreGruppi)) {
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG", "[std::invalid_argument] - " + erroreGruppi);
         return;
     }
     bool terminata = false;

@@ -215,8 +215,8 @@ void TFORMINIZIALE::funzioneNonDisponibile()
 void TFORMINIZIALE::TESTFRENIClick()
 {
     PROVAUFFICIALE = false;
-    apriTestFreni(*this);
-    FormActivate();
+    // An error reading the vehicle before its entry form opens reaches the error report.
+    comandoConRapporto(*this, [this] { apriTestFreni(*this); });
 }
 
 bool TFORMINIZIALE::datiProvaUfficialePresenti()

@@ -1,8 +1,7 @@
 #include "platetest/pianopiastre.h"
 
+#include "common/numeritesto.h"
 #include "stato/programma.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -295,14 +294,14 @@ std::pair<int, int> TPIANOPIASTRE::assiDelPasso(int n, int NUMASSI, int GRUPPOAS
     }
 }
 
-bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2)
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2,
+                     QString* errore)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{1,2}$"));
-    const QString t1 = testo1.trimmed(), t2 = testo2.trimmed();
-    if (!re.match(t1).hasMatch() || !re.match(t2).hasMatch())
+    int g1 = 0, g2 = 0;
+    if (!leggiIntero(testo1, &g1, errore) || !leggiIntero(testo2, &g2, errore))
         return false;
-    GRUPPOASSI1 = t1.toInt();
-    GRUPPOASSI2 = t2.toInt();
+    GRUPPOASSI1 = g1;
+    GRUPPOASSI2 = g2;
     return true;
 }
 
@@ -341,9 +340,13 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     if (v.NUMASSI + v.FRENOSTAZ.size() > MAXRECORDRISULTATI || v.NUMASSI > MAXASSIREFERTO)
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     // Axle groups that do not make up the vehicle's axles: the truck analysis of each group
-    // would take no axle, or axles the vehicle does not have.
+    // would take no axle, or axles the vehicle does not have. The groups are any whole
+    // numbers typed at the entry: their sum overflowed an int for a second group near its
+    // largest value (1 and 2147483647), undefined behaviour on input handled unsafely; the
+    // second group is compared with the axles the first leaves, a difference of two small
+    // numbers once the first lies between 1 and the vehicle's axles.
     if (programma.GRUPPOASSI && !programma.MONOASSE
-        && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI1 + GRUPPOASSI2 != v.NUMASSI))
+        && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI2 != v.NUMASSI - GRUPPOASSI1))
         return {false, QStringLiteral("Gruppi assi non validi")};
 
     // A vehicle without a parking-brake axle has no parking test. The entry form leaves

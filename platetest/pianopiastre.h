@@ -50,9 +50,11 @@ struct TESITOPIANOPIASTRE {
     QString messaggio;   // why the plan was refused
 };
 
-// The axle groups typed in the vehicle entry, whole numbers only (the plan checks that
-// they make up the vehicle's axles). False with the groups untouched otherwise.
-bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2);
+// The axle groups typed in the vehicle entry, each a whole number (the plan checks that
+// they make up the vehicle's axles). False with the groups untouched otherwise, and
+// `errore` the conversion error of the first box that holds no whole number.
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2,
+                     QString* errore = nullptr);
 
 // The parking axles: distinct digits of axles 1..NUMASSI. An empty text is valid.
 bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI);

@@ -550,6 +550,9 @@ bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString&
     // vehicle's pressure, factor and secondary layout, the single-wheel position, the
     // service layout of an L vehicle) would otherwise keep the earlier values, and the
     // archive and the printed report read them as this vehicle's. This mends corrupted data.
+    // For the same reason the date above is read before any key is written: an unreadable
+    // date leaves the copy as it was, not one whose keys before the date are this vehicle's
+    // and the others an earlier vehicle's, or missing.
     platform::IniFile ini;
     const QString p = "Prenotazione";
     const QString l = "DatiLibrettoVeicolo";

@@ -1,6 +1,7 @@
 #include "vehicle/nordiva.h"
 
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 #include "vehicle/conversioni.h"
@@ -93,11 +94,8 @@ EsitoIdentificazione SCRIVI_IDENTIFICAZIONE(const QString& CARTELLA, const tidfi
 bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
 {
     const QString path = TROVA_FILE(FILE);
-    if (path.isEmpty()) {
-        if (errore)
-            *errore = QStringLiteral("File non trovato: ") + FILE;
+    if (path.isEmpty())
         return false;
-    }
     // The real numbers are read with "," or "." as decimal mark and every number the
     // program writes uses "."; there is no program-wide decimal separator to set here.
     const platform::IniFile ini(path);
@@ -117,12 +115,8 @@ bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
         {"0254", &r.SogliaEffFrenoStaz},
     };
     for (const Intera& k : intere) {
-        const QString t = testo(k.chiave, QStringLiteral("0"));
-        if (!LEGGI_INTERO(t, *k.campo)) {
-            if (errore)
-                *errore = QStringLiteral("'%1' non è un valore intero valido (%2)").arg(t, QLatin1String(k.chiave));
+        if (!leggiIntero(testo(k.chiave, QStringLiteral("0")), k.campo, errore))
             return false;
-        }
     }
 
     r.TARGA = testo("0200");

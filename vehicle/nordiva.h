@@ -39,5 +39,6 @@ EsitoIdentificazione SCRIVI_IDENTIFICAZIONE(const QString& CARTELLA, const tidfi
 
 // Reads the vehicle file ".cg" at FILE (found whatever the case of its name) into v.
 // Returns False and leaves v as it was when there is no such file, or when a threshold key
-// (0251, 0253, 0254) holds something other than an integer; `errore` then says which.
+// (0251, 0253, 0254) holds something other than an integer; `errore` then carries that
+// value's conversion error (untouched for a missing file).
 bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore = nullptr);

@@ -387,19 +387,32 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
 // vehicle's test again.
 TEST(Attivazione, CommandLineVehicleEntryFormClosedActivatesTheMainForm)
 {
+    const char* const veicolo = "[CARTEGRISE]\r\n0200=AB123CD\r\n0215=M1\r\n";
     struct Caso {
         const char* nome;
+        const char* file;         // the vehicle file of the booking
         bool eccezione;           // a handler of the entry form throws
         QStringList dopo;         // the program log after the vehicle was loaded
         bool provaTerminata;
         bool timerDiNuovo;        // the entry form is to open again
+        const char* targa;        // shown by the entry form ("-": no entry form)
     } casi[] = {
-        {"entry form closed", false, {"FORMACTIVE."}, true, false},
+        {"entry form closed", veicolo, false, {"FORMACTIVE."}, true, false, "AB123CD"},
         {"exception in the entry form",
+         veicolo,
          true,
          {"guasto nel form", "FORMACTIVE.", "RICERCA AGGIORNAMENTO.", "RICERCA PARAMETRO.", "TROVATO PARAMETRO V42"},
          false,
-         true},
+         true,
+         "AB123CD"},
+        // A threshold that is no integer: its conversion error is logged, no entry form.
+        {"threshold not an integer",
+         "[CARTEGRISE]\r\n0200=AB123CD\r\n0253=8O\r\n0215=M1\r\n",
+         false,
+         {"'8O' is not a valid integer value"},
+         false,
+         false,
+         "-"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -409,19 +422,27 @@ TEST(Attivazione, CommandLineVehicleEntryFormClosedActivatesTheMainForm)
         f.form.argomentiProgramma = {"tarvisk", "V42"};
         f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
         f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
-        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/V42.cg", "[CARTEGRISE]\r\n0200=AB123CD\r\n0215=M1\r\n");
+        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/V42.cg", c.file);
         f.form.FormActivate();
         ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());
         QString targa = "-";
-        quandoModale<TFORMINSERIMENTO>([&targa, eccezione = c.eccezione](TFORMINSERIMENTO* w) {
-            targa = w->EDTARGA->text();
-            if (eccezione)
-                QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
-            else
-                w->ANNULLABTN->click();
-        });
+        std::unique_ptr<ChiudiModali> nessunForm;
+        if (QString(c.targa) == "-") {
+            nessunForm = std::make_unique<ChiudiModali>();
+        } else {
+            quandoModale<TFORMINSERIMENTO>([&targa, eccezione = c.eccezione](TFORMINSERIMENTO* w) {
+                targa = w->EDTARGA->text();
+                if (eccezione)
+                    QTimer::singleShot(0, w, [] { throw std::runtime_error("guasto nel form"); });
+                else
+                    w->ANNULLABTN->click();
+            });
+        }
         f.form.TimerINSERIMENTOTimer();
-        EXPECT_EQ(targa, "AB123CD");
+        EXPECT_EQ(targa, c.targa);
+        if (nessunForm) {
+            EXPECT_EQ(nessunForm->classi, QStringList());
+        }
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         QStringList dopo;
         bool caricato = false;

@@ -471,6 +471,24 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
             << testutil::readFile(p.home + "/TARVISK.LOG").toStdString();
         EXPECT_TRUE(g.isVisible());
     }
+    // Groups that are whole numbers reach the plate form as typed, whatever their sign or
+    // size: its plan judges whether they make up the vehicle.
+    struct Numeri {
+        const char* primo;
+        const char* secondo;
+        int gruppo1, gruppo2;
+    };
+    for (const Numeri& k : {Numeri{"-1", "4", -1, 4}, Numeri{"100", "2", 100, 2},
+                            Numeri{" 1", "2147483647", 1, 2147483647}, Numeri{"+2", "-0", 2, 0}}) {
+        SCOPED_TRACE(std::string(k.primo) + "," + k.secondo);
+        p.avviate.clear();
+        g.EDGRUPPOASSE1->setText(k.primo);
+        g.EDGRUPPOASSE2->setText(k.secondo);
+        g.OKBTNClick();
+        EXPECT_EQ(p.avviate, QList<FORMPROVA>{FORMPROVA::Piastre});
+        EXPECT_EQ(p.piastre.GRUPPOASSI1, k.gruppo1);
+        EXPECT_EQ(p.piastre.GRUPPOASSI2, k.gruppo2);
+    }
 }
 
 // An exception that escapes the test form is logged with its own class and the test counts

@@ -1,5 +1,6 @@
 // The main form's menus driven from the keyboard, offscreen.
 #include "app/forminiziale.h"
+#include "app/forminserimento.h"
 #include "instruments/connectscheda.h"
 #include "formdb.h"
 #include "modali.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QFrame>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -313,6 +315,67 @@ TEST(Menu, VehicleCommandsOpenTheirForms)
     f.form.BTNARCHIVIO->click();
     EXPECT_EQ(modali.classi, QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO", "TFORMARCHIVIOVEICOLI"}));
     EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+}
+
+// TEST FRENI in the edition of the alternate vehicle source opens the entry form with the
+// booking's vehicle file; a threshold in it that is no integer stops the command with its
+// conversion error in the error report, before the entry form opens.
+TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
+{
+    struct Caso {
+        const char* nome;
+        const char* file;        // the booking's vehicle file, none when null
+        QStringList moduli;      // the forms shown
+        const char* targa;       // the plate the entry form shows
+        const char* errore;      // the error report, none when null
+    } casi[] = {
+        {"vehicle file", "[CARTEGRISE]\r\n0200=AB123CD\r\n0251=20\r\n0215=M1\r\n", {"TFORMINSERIMENTO"}, "AB123CD",
+         nullptr},
+        {"no vehicle file", nullptr, {"TFORMINSERIMENTO"}, "", nullptr},
+        {"imbalance threshold no integer", "[CARTEGRISE]\r\n0200=AB123CD\r\n0251=abc\r\n", {}, nullptr,
+         "'abc' is not a valid integer value"},
+        {"braking threshold empty", "[CARTEGRISE]\r\n0200=AB123CD\r\n0253=\r\n", {}, nullptr,
+         "'' is not a valid integer value"},
+        {"parking threshold decimal", "[CARTEGRISE]\r\n0200=AB123CD\r\n0254=12.5\r\n", {}, nullptr,
+         "'12.5' is not a valid integer value"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        FormConDb f;
+        f.datiCompleti();
+        f.config({{"PAESE", 3}});
+        f.form.MCTC_DIR_IN_PFR = testutil::freshDir("cg_in");
+        f.form.PROTOCOLLO = "B0000001";
+        if (c.file)
+            testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/B0000001.cg", c.file);
+        const auto attivazioni = [&f] {
+            return QString::fromLatin1(testutil::readFile(f.home + "/TARVISK.LOG")).count("; FORMACTIVE.");
+        };
+        const qsizetype prima = attivazioni();
+        QString targa;
+        ChiudiModali modali([&targa](QWidget* w) {
+            if (auto* e = qobject_cast<TFORMINSERIMENTO*>(w))
+                targa = e->EDTARGA->text();
+        });
+        f.form.TESTFRENI->click();
+        EXPECT_EQ(modali.classi, c.moduli);
+        if (c.targa) {
+            EXPECT_EQ(targa, c.targa);
+        }
+        if (c.errore) {
+            ASSERT_EQ(f.dialogs.calls().size(), 1);
+            const platform::DialogCall& rapporto = f.dialogs.calls().first();
+            EXPECT_EQ(rapporto.text, c.errore);
+            EXPECT_EQ(rapporto.caption, QApplication::applicationDisplayName());
+            EXPECT_EQ(rapporto.icon, QMessageBox::Critical);
+            EXPECT_FALSE(testutil::readFile(f.home + "/TARVISK.LOG").contains(c.errore));
+        } else {
+            EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+        }
+        EXPECT_FALSE(f.form.PROVAUFFICIALE);
+        // The main form's activation follows the command, also after the error report.
+        EXPECT_EQ(attivazioni(), prima + 1);
+    }
 }
 
 TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)

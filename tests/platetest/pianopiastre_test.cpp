@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -256,14 +257,38 @@ TEST(PianoPiastre, AxleGroupsTypedAtEntry)
     EXPECT_TRUE(leggiGruppiAssi("1", " 2", g1, g2));
     EXPECT_EQ(g1, 1);
     EXPECT_EQ(g2, 2);
-    for (auto [a, b] : std::vector<std::pair<const char*, const char*>>{
-             {"", "3"}, {"1x", "2"}, {"-1", "4"}, {"1.0", "2"}, {"99999999999", "2"}}) {
-        g1 = g2 = -1;
-        EXPECT_FALSE(leggiGruppiAssi(a, b, g1, g2)) << a << "," << b;
-        EXPECT_EQ(g1, -1);
+    // Any whole number, signed or large, is a group.
+    EXPECT_TRUE(leggiGruppiAssi("-1", "2147483647", g1, g2));
+    EXPECT_EQ(g1, -1);
+    EXPECT_EQ(g2, 2147483647);
+    struct Rifiuto {
+        const char* primo;
+        const char* secondo;
+        const char* errore;
+    };
+    for (const Rifiuto& k : {Rifiuto{"", "3", "'' is not a valid integer value"},
+                             Rifiuto{"1x", "2", "'1x' is not a valid integer value"},
+                             Rifiuto{"1", "2 ", "'2 ' is not a valid integer value"},
+                             Rifiuto{"1.0", "2", "'1.0' is not a valid integer value"},
+                             Rifiuto{"99999999999", "2", "'99999999999' is not a valid integer value"}}) {
+        g1 = g2 = -7;
+        QString errore;
+        EXPECT_FALSE(leggiGruppiAssi(k.primo, k.secondo, g1, g2, &errore)) << k.primo << "," << k.secondo;
+        EXPECT_EQ(errore, k.errore);
+        EXPECT_EQ(g1, -7);
+        EXPECT_EQ(g2, -7);
     }
-    // Groups that do not make up the vehicle's axles: no plan.
-    for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 3}, {3, 0}, {2, 2}}) {
+    // Groups that do not make up the vehicle's axles: no plan, also for numbers whose sum
+    // would not fit an int.
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 3},
+                                                        {3, 0},
+                                                        {2, 2},
+                                                        {-1, 4},
+                                                        {100, -97},
+                                                        {1, std::numeric_limits<int>::max()},
+                                                        {2, std::numeric_limits<int>::max()},
+                                                        {std::numeric_limits<int>::max(), 1},
+                                                        {std::numeric_limits<int>::min(), 3}}) {
         auto programma = std::make_unique<TPROGRAMMA>();
         programma->VEICOLOINESAME.NUMASSI = 3;
         programma->VEICOLOINESAME.CATEGORIA = "AUTOCARRO";

@@ -229,17 +229,27 @@ TEST(Nordiva, LetturaDelFileVeicolo)
         c.verifica(r);
     }
 
-    // A threshold that is not an integer refuses the file; so does a missing file.
-    for (const char* riga : {"0251=abc\r\n", "0253=\r\n", "0254=12.5\r\n"}) {
+    // A threshold that is not an integer refuses the file with its conversion error; a
+    // missing file is refused with none.
+    struct Rifiuto {
+        const char* riga;
+        const char* errore;
+    };
+    for (const Rifiuto& k : {Rifiuto{"0251=abc\r\n", "'abc' is not a valid integer value"},
+                             Rifiuto{"0253=\r\n", "'' is not a valid integer value"},
+                             Rifiuto{"0254=12.5\r\n", "'12.5' is not a valid integer value"}}) {
         VEICOLO r;
         r.TARGA = "intatto";
         QString errore;
-        EXPECT_FALSE(LEGGI_VEICOLO_NORDIVA(scrivi("RIF.cg", QString::fromLatin1(riga) + "0200=X\r\n"), r, &errore)) << riga;
+        EXPECT_FALSE(LEGGI_VEICOLO_NORDIVA(scrivi("RIF.cg", QString::fromLatin1(k.riga) + "0200=X\r\n"), r, &errore))
+            << k.riga;
         EXPECT_EQ(r.TARGA, "intatto");
-        EXPECT_FALSE(errore.isEmpty());
+        EXPECT_EQ(errore, k.errore);
     }
     VEICOLO r;
     r.TARGA = "intatto";
-    EXPECT_FALSE(LEGGI_VEICOLO_NORDIVA(cartella + "/MANCA.cg", r));
+    QString errore;
+    EXPECT_FALSE(LEGGI_VEICOLO_NORDIVA(cartella + "/MANCA.cg", r, &errore));
     EXPECT_EQ(r.TARGA, "intatto");
+    EXPECT_TRUE(errore.isEmpty());
 }
