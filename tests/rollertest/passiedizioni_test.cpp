@@ -942,8 +942,8 @@ TEST_F(PassiEdizioni, StartUpStoppedBeforeTheZeroingRunsNoLaterPhase)
 }
 
 // The car stands on the rollers when the test starts and is told to leave them; it drives off
-// 8 s later. Meanwhile the bench board leaves one request for its inputs without a reply, or
-// answers it damaged. The wait goes on until the car has left: the zeroing (which takes the
+// 8 s later. Meanwhile the bench board leaves requests for its inputs without a reply, or
+// answers them damaged (three in a row: a read that fails, not one the client retries). The wait goes on until the car has left: the zeroing (which takes the
 // cells' reading for their zero) comes after it, never with the car still standing there.
 TEST_F(PassiEdizioni, AReadOfTheInputsThatFailsDoesNotEndTheStartUpRollOut)
 {
@@ -952,15 +952,16 @@ TEST_F(PassiEdizioni, AReadOfTheInputsThatFailsDoesNotEndTheStartUpRollOut)
         Edizione edizione;
         benchsim::BoardFault guasto;
     };
-    const auto unaVolta = [](benchsim::BoardFault f) {
-        f.times = 1;
+    const auto volte = [](benchsim::BoardFault f, int n) {
+        f.times = n;
         return f;
     };
     const Caso casi[] = {
-        {"one request unanswered", Edizione::Serbia, unaVolta(benchsim::BoardFault::silence())},
-        {"one reply damaged", Edizione::Serbia, unaVolta(benchsim::BoardFault::damagedChecksum())},
-        {"one request unanswered, base", Edizione::Base, unaVolta(benchsim::BoardFault::silence())},
-        {"one reply damaged, UK", Edizione::UK, unaVolta(benchsim::BoardFault::damagedChecksum())},
+        {"one request unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 1)},
+        {"three requests unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 3)},
+        {"three replies damaged", Edizione::Serbia, volte(benchsim::BoardFault::damagedChecksum(), 3)},
+        {"three requests unanswered, base", Edizione::Base, volte(benchsim::BoardFault::silence(), 3)},
+        {"three replies damaged, UK", Edizione::UK, volte(benchsim::BoardFault::damagedChecksum(), 3)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
