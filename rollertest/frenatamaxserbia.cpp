@@ -280,11 +280,8 @@ bool TPROVARULLISERBIA::ovalizzazione()
     pedalometro = pedalometro2 = 0;
     frenoSX = frenoDX = 0;
     const bool sinistro = !quattro || PROVAPERASSE == 1;
-    // An axle without a right wheel holds its left side alone: the empty right roller is
-    // not checked against the band. Mends a plainly wrong result (a hold that may never end): a single wheel's band
-    // starts at 0 (0.45 of the empty roller's lock force, 0), and the empty roller's cell
-    // reads its zero drift, a few newton either side of 0; each smoothed reading below 0
-    // would fall out of the band and start the 4 s again, whatever the left wheel held.
+    // The right side held (its extremes, samples and display); an ordinary vehicle's right
+    // reading is checked against the band also without a right wheel.
     const bool destro = quattro ? PROVAPERASSE == 2 : latoDX;
     const TFINESTRAFORZA w = finestraOvalizzazione(maxFrenataSX, maxFrenataDX, quattro);
     logFile(QStringLiteral("STEP.log"), "Ovalizzazione: maxFrenataSX:" + QString::number(maxFrenataSX)
@@ -310,11 +307,12 @@ bool TPROVARULLISERBIA::ovalizzazione()
             pedalometro = pedalometroClient->ped1;
         const double schedaSX = cypress->frenoSX;
         const double schedaDX = destro ? cypress->frenoDX : 0;
+        const double verificaDX = destro || !quattro ? cypress->frenoDX : 0;
         const int campione = !quattro ? lettureFreno.indiciLetture(curva)
                              : sinistro ? lettureFreno.indiceLettureSX(curva)
                                         : lettureFreno.indiceLettureDX(curva);
         const qint64 adesso = orologio().nowMs();
-        const bool completa = tenuta.passo(adesso, schedaSX, schedaDX, campione);
+        const bool completa = tenuta.passo(adesso, schedaSX, verificaDX, campione);
         frenoSX = tenuta.frenoSX();
         frenoDX = tenuta.frenoDX();
         logFile(QStringLiteral("STEP.log"), "Ovalizzazione:" + QString::number(frenoSX) + " - " + QString::number(frenoDX));

@@ -24,7 +24,8 @@ int tempoMassimoFrenata(int PROVAINCORSO, bool quattroRuoteMotrici, int PROVAPER
 
 TACQUISIZIONEOVALIZZAZIONE::TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro,
                                                        qint64 adessoMs, bool quattroRuoteMotrici)
-    : m_finestra(finestra), m_sinistro(sinistro), m_destro(destro), m_quattro(quattroRuoteMotrici), m_time1(adessoMs)
+    : m_finestra(finestra), m_sinistro(sinistro), m_destro(destro), m_quattro(quattroRuoteMotrici),
+      m_verificaDX(destro || !quattroRuoteMotrici), m_time1(adessoMs)
 {
 }
 
@@ -42,7 +43,7 @@ bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, do
         return true;
     if (m_sinistro)
         m_mediaSX.aggiungi(frenoSchedaSX);
-    if (m_destro)
+    if (m_verificaDX)
         m_mediaDX.aggiungi(frenoSchedaDX);
 
     // Either side out of the band restarts the window; the last side checked decides.
@@ -57,7 +58,7 @@ bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, do
     };
     if (m_sinistro)
         verifica(m_mediaSX.valore());
-    if (m_destro)
+    if (m_verificaDX)
         verifica(m_mediaDX.valore());
 
     const bool acquisisce = adessoMs - m_time1 >= kAcquisizioneMs && m_inFinestra;

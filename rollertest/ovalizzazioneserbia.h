@@ -45,7 +45,8 @@ public:
     static constexpr double kMinimoIniziale = 9000;
 
     // `sinistro` / `destro`: the sides held (a four-wheel-drive run holds one);
-    // `quattroRuoteMotrici`: each side keeps its own markers.
+    // `quattroRuoteMotrici`: each side keeps its own markers. An ordinary vehicle's right
+    // reading is always checked against the band; it is held only with `destro`.
     TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro, qint64 adessoMs,
                                bool quattroRuoteMotrici = false);
 
@@ -73,6 +74,9 @@ private:
     void marcatoreInizio(bool sinistro, int campione);
     TFINESTRAFORZA m_finestra;
     bool m_sinistro, m_destro, m_quattro;
+    // The right side is checked against the band on an ordinary vehicle also without a
+    // right wheel (the empty roller's reading), and on a four-wheel-drive axle's right run.
+    bool m_verificaDX;
     qint64 m_time1;
     TMEDIABLOCCHI m_mediaSX{3}, m_mediaDX{3};
     double m_destroPrecedente = 0;

@@ -96,6 +96,40 @@ TEST(OvalizzazioneSerbia, LaTenutaDura4SecondiNellaFinestra)
     }
 }
 
+// A left wheel held steady in the band, with no right wheel held: an ordinary vehicle's empty
+// right roller is still checked against the band (a reading of 0 lies in a band from 0), a
+// four-wheel-drive axle's left run checks its left side alone.
+TEST(OvalizzazioneSerbia, LaTenutaSenzaRuotaDestraGuardaIlRulloVuoto)
+{
+    struct Caso {
+        const char* nome;
+        TFINESTRAFORZA finestra;
+        bool quattro;
+        double destra;   // the board's right reading
+        bool completa;
+    } casi[] = {
+        {"single track, empty roller at 0", {0, 2300}, false, 0, true},
+        {"single track, empty roller drifting 4 N", {0, 2300}, false, 4, true},
+        {"single track, right roller above the band", {0, 2300}, false, 2400, false},
+        {"ordinary axle without its right wheel, right below the band", {1800, 2750}, false, 0, false},
+        {"four-wheel drive, left run, right above the band", {1800, 2300}, true, 2400, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        qint64 t = 0;
+        TACQUISIZIONEOVALIZZAZIONE a(c.finestra, true, false, t, c.quattro);
+        bool fatto = false;
+        for (int campione = 1; campione <= 80 && !fatto; ++campione) {
+            t += 100;
+            fatto = a.passo(t, 2000, c.destra, campione);
+        }
+        EXPECT_EQ(fatto, c.completa);
+        if (c.completa) {
+            EXPECT_DOUBLE_EQ(a.variazioneSX(), 0);
+        }
+    }
+}
+
 TEST(OvalizzazioneSerbia, UscireAllaFineRiparteLaFinestra)
 {
     const TFINESTRAFORZA w{1800, 2750};

@@ -941,6 +941,62 @@ TEST_F(PassiEdizioni, StartUpStoppedBeforeTheZeroingRunsNoLaterPhase)
     }
 }
 
+// The car stands on the rollers when the test starts and is told to leave them; it drives off
+// 8 s later. Meanwhile the bench board leaves requests for its inputs without a reply, or
+// answers them damaged (three in a row: a read that fails, not one the client retries). The wait goes on until the car has left: the zeroing (which takes the
+// cells' reading for their zero) comes after it, never with the car still standing there.
+TEST_F(PassiEdizioni, AReadOfTheInputsThatFailsDoesNotEndTheStartUpRollOut)
+{
+    struct Caso {
+        const char* nome;
+        Edizione edizione;
+        benchsim::BoardFault guasto;
+    };
+    const auto volte = [](benchsim::BoardFault f, int n) {
+        f.times = n;
+        return f;
+    };
+    const Caso casi[] = {
+        {"one request unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 1)},
+        {"three requests unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 3)},
+        {"three replies damaged", Edizione::Serbia, volte(benchsim::BoardFault::damagedChecksum(), 3)},
+        {"three requests unanswered, base", Edizione::Base, volte(benchsim::BoardFault::silence(), 3)},
+        {"three replies damaged, UK", Edizione::UK, volte(benchsim::BoardFault::damagedChecksum(), 3)},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        servizi.CONFIGURAZIONE.PROVADERATTIVA = false;
+        auto2Assi(0);
+        nuova(c.edizione);
+        qint64 uscita = -1;
+        qint64 azzeramento = -1;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (uscita < 0 && a == QLatin1String("VEICOLO SUI RULLI") && b == QLatin1String("USCIRE DAI RULLI")) {
+                uscita = clk.nowMs() + 8000;
+                board1.setFault('I', c.guasto);
+                clk.scheduleIn(8000, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            } else if (azzeramento < 0 && a == QLatin1String("AZZERAMENTO SENSORI")) {
+                azzeramento = clk.nowMs();
+                operatore.premiTra(30, 27);
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        board1.clearFaults();
+        ASSERT_GE(uscita, 0);
+        ASSERT_GE(azzeramento, 0);
+        EXPECT_GE(azzeramento, uscita);
+        EXPECT_EQ(veicolo->assiUsciti(), 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 // ---- the command force of a four-wheel-drive axle ----
 
 TEST_F(PassiEdizioni, FourWheelDriveMergeKeepsTheEditionsCommandForce)
