@@ -571,7 +571,8 @@ TEST_F(FormProvaRulli, ClampsStayAfterEscInABraking)
                 const qint64 t = clk.nowMs();
                 QTest::keyClick(&f, Qt::Key_F7);
                 QTest::keyClick(&f, Qt::Key_F8);
-                clk.scheduleIn(200, [&] {
+                // The keys' time by value: this callback has returned when the check runs.
+                clk.scheduleIn(200, [&, t] {
                     dopoTasti = usciteDa(t);
                     QTest::keyClick(&f, Qt::Key_Escape);
                 });
