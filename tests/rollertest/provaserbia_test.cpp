@@ -1130,6 +1130,9 @@ TEST_F(ProvaSerbia, AReadOfTheInputsThatFailsDoesNotEndTheRollOut)
     const Caso casi[] = {
         {"one request unanswered", volte(BoardFault::silence(), 1)},
         {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
+        // A read that fails: the client's retry does not cover three in a row.
+        {"three requests unanswered", volte(BoardFault::silence(), 3)},
+        {"three replies damaged", volte(BoardFault::damagedChecksum(), 3)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
