@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -45,10 +46,9 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
     EDNUMRIGA = edit("EDNUMRIGA", "N° riga errrore");
     MEMOCAUSA = memo("MEMOCAUSA", "Causa errore formale");
     v->addLayout(f);
-    // One button, "OK". The list forms' confirm and cancel keys (F3, F4, "3", "4") are none
-    // of this report's: it closes with its button, Enter, or Esc, which stays in it over the
-    // pending bookings (taken by the list behind, the operator's Esc would act on a list the
-    // report covers).
+    // One button, "OK". The list forms' keys (F3, F4, "3", "4", Enter) are none of this
+    // report's, and the pending bookings behind it take Enter to no effect: the report
+    // closes with its button, or with Esc (keyPressEvent).
     Action1->setShortcuts({});
     Action2->setShortcuts({});
     OKBTN->setText("OK");
@@ -56,6 +56,28 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
     ANNULLABTN->hide();
     connect(OKBTN, &QPushButton::clicked, this, &QDialog::accept);
     connect(TABERRORI, &QTableWidget::itemSelectionChanged, this, &TFORMERRORIFORMALI::TABERRORIClick);
+}
+
+// Enter leaves the report open: the pending bookings behind it take that key, and a
+// confirmation there while their own confirmation is showing this report comes to nothing.
+// Esc closes the report alone and the pending bookings stay for another choice. Taken by
+// the list behind as well (the list takes every Esc of the application), it would press
+// the list's "Annulla" under a report the operator is still reading, a cancel that the
+// list's refused close then drops: a key acting on a hidden form, and a report no key
+// closes. This mends that plainly wrong result.
+void TFORMERRORIFORMALI::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        reject();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void TFORMERRORIFORMALI::showEvent(QShowEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // "Errori formali riscontrati": one row per formal-error line of a booking's check, and
-// the details of the row clicked. A list form like the pending bookings: F3, "3" and Enter
-// close it with OK, F4, "4" and Esc close it, and its texts and rows grow with it.
+// the details of the row clicked. Its texts and rows grow with it as the list forms'; it
+// closes with its "OK" button, or with Esc; the list forms' other keys (F3, F4, "3", "4",
+// Enter) leave it open.
 
 #include "app/formelenco.h"
 
@@ -28,4 +29,5 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

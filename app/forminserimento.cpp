@@ -5,6 +5,7 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platetest/pianopiastre.h"
@@ -32,6 +33,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -415,9 +418,10 @@ void TFORMINSERIMENTO::buildUi()
     connect(limitiBtn, &QPushButton::clicked, this, &TFORMINSERIMENTO::limitiBtnClick);
 
     connect(CBCATEGORIA, &QComboBox::activated, this, &TFORMINSERIMENTO::CBCATEGORIAChange);
-    connect(CBTIPOVEICOLO, &QComboBox::activated, this, &TFORMINSERIMENTO::CBTIPOVEICOLOChange);
+    connect(CBTIPOVEICOLO, &QComboBox::activated, this, [this] { tipoScelto([this] { CBTIPOVEICOLOChange(); }); });
     connect(CBCATEGORIAENG, &QComboBox::activated, this, &TFORMINSERIMENTO::CBCATEGORIAENGChange);
-    connect(CBTIPOVEICOLOENG, &QComboBox::activated, this, &TFORMINSERIMENTO::CBTIPOVEICOLOENGChange);
+    connect(CBTIPOVEICOLOENG, &QComboBox::activated, this,
+            [this] { tipoScelto([this] { CBTIPOVEICOLOENGChange(); }); });
     connect(CBAZSTAZ, &QComboBox::activated, this, &TFORMINSERIMENTO::CBAZSTAZChange);
     connect(EDTOTASSI, &QLineEdit::textChanged, this, &TFORMINSERIMENTO::EDTOTASSIChange);
     connect(CKMODALITAQUAD, &QCheckBox::clicked, this, &TFORMINSERIMENTO::CKMODALITAQUADClick);
@@ -521,18 +525,16 @@ void TFORMINSERIMENTO::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+// An error of the showing (a booking file that cannot be read, a first-registration date
+// of a heavy vehicle that is no date) leaves it: the form's modal run ends with it and its
+// opener logs it.
 void TFORMINSERIMENTO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (m_mostrato)
         return;
     m_mostrato = true;
-    try {
-        FormShow();
-    } catch (const std::exception& e) {
-        ScriviLog(m_contesto.programma ? m_contesto.programma->EXE_DIR : QString(), "TARVISK.LOG",
-                  RIGA_ECCEZIONE(e));
-    }
+    FormShow();
 }
 
 void TFORMINSERIMENTO::riempiTecnici()
@@ -683,10 +685,10 @@ void TFORMINSERIMENTO::FormShow()
         listaDescrizioni("DescrizioneVeicolo_Pes", {}, false);
         LbStaticText42->setText(T("Pos. PRIMO impianto Freno Soccorso"));
         CBPOSRUOTASINGOLA->hide();
-        // The first-registration date is not read here: it would only be compared with
-        // 1 January 2012, and the rows are the same either way (see CBTIPOVEICOLOChange).
-        // A date that cannot be read would end the showing with a conversion error: the
-        // form would not open, and the vehicle could be neither corrected nor tested.
+        // The first-registration date is read (compared with 1 January 2012 it chooses the
+        // same rows either way): one that is no date ends the showing with its conversion
+        // error.
+        leggiDataPrimaImm();
         // Only the Italian box takes the bare codes; the English twin keeps the "code -
         // detail" entries of the type rules (same rows, same order).
         categorieDaLimiti(true, paese(), false, false);
@@ -953,10 +955,8 @@ void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
         CBPOSRUOTASINGOLA->hide();
         CBIMPIANTOSERVIZO->setItemIndex(1);
         CBIMPIANTOSOCCORSO->setItemIndex(1);
-        // The first-registration date is not read to be compared with 1 January 2012: the
-        // rows are those of every heavy vehicle of the edition either way, and a date that
-        // cannot be read would stop the rules with a conversion error half way, leaving a
-        // heavy vehicle with the light vehicles' categories. This mends that plainly wrong result.
+        // The rows are those of every heavy vehicle of the edition, whatever the first
+        // registration (compared with 1 January 2012 below, it chooses the same rows).
         categorieDaLimiti(true, paese(), true);
         CBCATEGORIA->setItemIndex(0);
         CBTIPOSOCCORSO->setItemIndex(1);
@@ -969,6 +969,32 @@ void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
         CBCATEGORIAENG->setItemIndex(0);
     }
     CBCATEGORIAChange();
+    // A heavy vehicle's first-registration date is read once its categories, descriptions
+    // and brake boxes are those of the heavy type: one that is no date stops here with its
+    // conversion error. Stopped where the date is compared, before the category lists,
+    // the rules would leave a heavy vehicle with the light vehicles' categories and
+    // description, and a confirmation would store and judge it by them. This mends that
+    // plainly wrong result.
+    if (pesante)
+        leggiDataPrimaImm();
+}
+
+void TFORMINSERIMENTO::leggiDataPrimaImm() const
+{
+    const QString testo = EDDATAPRIMAIMM->text();
+    if (!testo.isEmpty() && !LEGGI_DATA_INSERIMENTO(testo))
+        throw std::invalid_argument(erroreData(testo).toLocal8Bit().toStdString());
+}
+
+// The type chosen by the operator: a conversion error of the rules goes to the
+// application's error report, and the form stays open for the date to be corrected.
+void TFORMINSERIMENTO::tipoScelto(const std::function<void()>& regole)
+{
+    try {
+        regole();
+    } catch (const std::invalid_argument& e) {
+        platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+    }
 }
 
 void TFORMINSERIMENTO::CBCATEGORIAENGChange()

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -140,6 +141,9 @@ private:
     void nonPresenteStaccaAssi();
     void categoriaDaDescrizione(const QString& descrizione);
     void mostraSchemaServizio();
+    // Throws the conversion error of a first-registration date that is no date.
+    void leggiDataPrimaImm() const;
+    void tipoScelto(const std::function<void()>& regole);
 
     TCONTESTOFORM m_contesto;
     bool m_mostrato = false;

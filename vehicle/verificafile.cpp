@@ -149,6 +149,7 @@ private:
     bool m_testoIniziato = false;
     QSet<QString> m_sezioniViste;   // case-folded
     QSet<QString> m_entryViste;     // case-folded
+    QString m_ultimaEntry;          // the entry name of the last line (empty for a line that has none)
 };
 
 void Motore::esegui()
@@ -459,6 +460,7 @@ void Motore::riga(int n)
         if (regoleEntry(m_sezione, entry, valore, n, difettoso))
             CONTROLLO_ENTRY_SPECIALI(c, v, m_sezione, entry, valore, n, err);
     fineRiga(entry, valore, n);
+    m_ultimaEntry = entry;
 }
 
 void Motore::sezioniNumerate(int n, const QString& entry, const QString& valore)
@@ -898,7 +900,7 @@ void Motore::checksum()
                     && SCOMPONI_CHECKSUM(QStringLiteral("FOT"), leggi(fot, QStringLiteral("FotoTarga"), kChecksum), foto)) {
                     const auto confronta = [&](const QString& a, const QString& b, const char* messaggio) {
                         if (a != b)
-                            segnala(m_sezione, kChecksum, a, QString::fromLatin1(messaggio) + alla(nUltima));
+                            segnala(m_sezione, m_ultimaEntry, a, QString::fromLatin1(messaggio) + alla(nUltima));
                     };
                     confronta(imm.idChiave, foto.idChiave, "ID chiave non congruente nel file fot;");
                     confronta(imm.dataRegistrazione, foto.dataRegistrazione, "Data chiave non congruente nel file fot;");

@@ -947,7 +947,9 @@ TEST(FormInserimento, AxleCountKeys)
 }
 
 // On a truck bench, choosing the heavy type with a first-registration date that cannot be
-// read still gives the heavy vehicles' categories (the date does not choose the rows).
+// read gives its conversion error in the application's error report, once the heavy
+// vehicles' categories and brake boxes are set (the date does not choose the rows); the
+// form stays open. The light type does not read the date.
 TEST(FormInserimento, HeavyTypeWithAnUnreadableDate)
 {
     Banco b;
@@ -957,15 +959,32 @@ TEST(FormInserimento, HeavyTypeWithAnUnreadableDate)
     TFORMINSERIMENTO f(b.contesto);
     f.show();
     ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    f.EDDATAPRIMAIMM->setText("31/02/2010");
     QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Up);
     ASSERT_EQ(f.CBTIPOVEICOLO->text(), "LEGGERO");
     EXPECT_EQ(f.CBCATEGORIA->text(), "M1 - AUTOVETTURA");
-    f.EDDATAPRIMAIMM->setText("31/02/2010");
+    EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
     QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Down);
     ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    ASSERT_EQ(b.dialogs.calls().size(), 1);
+    const platform::DialogCall& rapporto = b.dialogs.calls().first();
+    EXPECT_EQ(rapporto.text, "'31/02/2010' is not a valid date");
+    EXPECT_EQ(rapporto.caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(rapporto.icon, QMessageBox::Critical);
+    EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.CBCATEGORIA->text(), "N3 - AUTOCARRO");
     EXPECT_EQ(f.CBCATEGORIA->count(), 1);
     EXPECT_EQ(f.CBIMPIANTOSOCCORSO->currentIndex(), 1);
+    // The category's rules ran too: a heavy N3 has no secondary-brake layout.
+    EXPECT_EQ(f.CBTIPOSOCCORSO->text(), "NESSUNO");
+    EXPECT_FALSE(f.CBAZFRENOSERVIZIO->isEnabled());
+    // A date typed as a date: the heavy type is chosen without a word.
+    b.dialogs.clear();
+    f.EDDATAPRIMAIMM->setText("28/02/2010");
+    QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Up);
+    QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Down);
+    ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
 }
 
 TEST(FormInserimento, LimitsDialog)
@@ -1300,11 +1319,10 @@ TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
     EXPECT_EQ(e.MEMOCAUSA->toPlainText(), "Causa a");
 }
 
-// The formal errors list answers the keys of the list forms wherever the focus is: F3, "3"
-// and Enter close it with OK, F4, "4" and Esc without; its rows and texts grow with it.
-// The report closes with its button, Enter or Esc; the list forms' confirm and cancel keys
-// are not its own and leave it open.
-TEST(FormErroriFormali, EnterAndEscapeCloseItAndItGrowsWithTheForm)
+// The formal errors report closes with its button or Esc, wherever the focus is; the list
+// forms' keys (F3, "3", Enter, F4, "4") are not its own and leave it open. Its rows and
+// texts grow with it.
+TEST(FormErroriFormali, EscapeClosesItEnterDoesNotAndItGrowsWithTheForm)
 {
     struct Caso {
         const char* fuoco;
@@ -1312,10 +1330,12 @@ TEST(FormErroriFormali, EnterAndEscapeCloseItAndItGrowsWithTheForm)
         std::optional<QDialog::DialogCode> esito;   // none: still open
     };
     const Caso casi[] = {
-        {"TABERRORI", Qt::Key_F3, std::nullopt},          {"TABERRORI", Qt::Key_3, std::nullopt},
-        {"TABERRORI", Qt::Key_Return, QDialog::Accepted}, {"EDSEZIONE", Qt::Key_Enter, QDialog::Accepted},
-        {"TABERRORI", Qt::Key_F4, std::nullopt},          {"TABERRORI", Qt::Key_4, std::nullopt},
+        {"TABERRORI", Qt::Key_F3, std::nullopt},     {"TABERRORI", Qt::Key_3, std::nullopt},
+        {"TABERRORI", Qt::Key_Return, std::nullopt}, {"EDSEZIONE", Qt::Key_Enter, std::nullopt},
+        {"MEMOCAUSA", Qt::Key_Return, std::nullopt}, {"OKBTN", Qt::Key_Return, std::nullopt},
+        {"TABERRORI", Qt::Key_F4, std::nullopt},     {"TABERRORI", Qt::Key_4, std::nullopt},
         {"MEMOCAUSA", Qt::Key_Escape, QDialog::Rejected},
+        {"OKBTN", Qt::Key_Space, QDialog::Accepted},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(testing::Message() << c.fuoco << " key " << QKeySequence(c.tasto).toString().toStdString());

@@ -319,7 +319,9 @@ TEST(Menu, VehicleCommandsOpenTheirForms)
 
 // TEST FRENI in the edition of the alternate vehicle source opens the entry form with the
 // booking's vehicle file; a threshold in it that is no integer stops the command with its
-// conversion error in the error report, before the entry form opens.
+// conversion error in the error report, before the entry form opens. On a truck bench the
+// entry form shows a heavy vehicle: a first-registration date that is no date ends its
+// showing with the conversion error, which the command logs; the form is not left open.
 TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
 {
     struct Caso {
@@ -328,6 +330,8 @@ TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
         QStringList moduli;      // the forms shown
         const char* targa;       // the plate the entry form shows
         const char* errore;      // the error report, none when null
+        const char* impianto = "AUTO";   // the bench's plant
+        const char* riga = nullptr;      // the line of the program log, none when null
     } casi[] = {
         {"vehicle file", "[CARTEGRISE]\r\n0200=AB123CD\r\n0251=20\r\n0215=M1\r\n", {"TFORMINSERIMENTO"}, "AB123CD",
          nullptr},
@@ -338,6 +342,12 @@ TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
          "'' is not a valid integer value"},
         {"parking threshold decimal", "[CARTEGRISE]\r\n0200=AB123CD\r\n0254=12.5\r\n", {}, nullptr,
          "'12.5' is not a valid integer value"},
+        {"heavy vehicle, registration no date", "[CARTEGRISE]\r\n0200=AB123CD\r\n0203=31A21998\r\n", {}, nullptr,
+         nullptr, "AUTOCARRO", "'31//1998' is not a valid date"},
+        {"heavy vehicle, registration a date", "[CARTEGRISE]\r\n0200=AB123CD\r\n0203=31121998\r\n",
+         {"TFORMINSERIMENTO"}, "AB123CD", nullptr, "AUTOCARRO"},
+        {"light vehicle, registration no date", "[CARTEGRISE]\r\n0200=AB123CD\r\n0203=31A21998\r\n",
+         {"TFORMINSERIMENTO"}, "AB123CD", nullptr},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -346,6 +356,8 @@ TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
         f.config({{"PAESE", 3}});
         f.form.MCTC_DIR_IN_PFR = testutil::freshDir("cg_in");
         f.form.PROTOCOLLO = "B0000001";
+        f.form.TIPOIMPIANTO = c.impianto;
+        f.form.VERSIONE_FIRMWARE = 200;
         if (c.file)
             testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/B0000001.cg", c.file);
         const auto attivazioni = [&f] {
@@ -371,6 +383,11 @@ TEST(Menu, BrakeTestReadsTheBookingsVehicleFileOfTheAlternateSource)
             EXPECT_FALSE(testutil::readFile(f.home + "/TARVISK.LOG").contains(c.errore));
         } else {
             EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+        }
+        if (c.riga) {
+            EXPECT_TRUE(testutil::readFile(f.home + "/TARVISK.LOG").contains(c.riga))
+                << testutil::readFile(f.home + "/TARVISK.LOG").toStdString();
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
         EXPECT_FALSE(f.form.PROVAUFFICIALE);
         // The main form's activation follows the command, also after the error report.

@@ -958,12 +958,17 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
         {"vehicle entry", "message of a check", Qt::Key_F3, "open", "open"},
         {"vehicle entry", "message of a check", Qt::Key_F4, "open", "open"},
         {"vehicle entry", "message of a check", Qt::Key_Escape, "closed", "open"},
-        // The pending bookings: the formal errors of a booking keep every key; Esc closes them
-        // and the list stays for another choice.
+        // The pending bookings: the formal errors of a booking keep every key of the list
+        // (F1, F3 and "3", F4 and "4", Enter: none acts on the list or closes the errors); Esc
+        // closes them and the list stays for another choice.
         {"pending bookings", "formal errors", Qt::Key_F1, "open", "open"},
         {"pending bookings", "formal errors", Qt::Key_F2, "open", "open"},
         {"pending bookings", "formal errors", Qt::Key_F3, "open", "open"},
         {"pending bookings", "formal errors", Qt::Key_F4, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_3, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_4, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_Return, "open", "open"},
+        {"pending bookings", "formal errors", Qt::Key_Enter, "open", "open"},
         {"pending bookings", "formal errors", Qt::Key_Escape, "closed", "open"},
         // The roller test: Esc in a dialog leaves the test running and its motors alone; F5
         // stops them (output 0) from anywhere. F4 opens the layout dialog's own list.

@@ -728,3 +728,58 @@ TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
     EXPECT_EQ(righeVerifica(errori).size(), 18) << errori.toStdString();
     EXPECT_FALSE(errori.contains("Segnalazioni non riportate"));
 }
+
+// The signature of a plate picture against the photo's file of the same booking: each part
+// that differs gives its line, with the picture's part as value, on the section and the
+// entry the line pass ended on. A picture that ends in an empty line ends the line pass on
+// that line, which has no entry: the lines name none (the link-type line of the signature
+// itself keeps naming the Checksum entry).
+TEST_F(VerificaFile, FirmaDellImmagineControQuellaDellaFoto)
+{
+    const QString ac2 = prenotazione("auto.AC2");
+    ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
+        regole << QStringList{"IMM", "FotoTarga", "NumVersioneProtocollo", "S", "3", "3", "0", "OCLHM"}
+               << QStringList{"IMM", "FotoTarga", "TipoCollegamento", "S", "60", "0", "0", "OCLHM"};
+    }));
+    const QByteArray digest = QByteArray(170, 'A') + "==";
+    ASSERT_TRUE(dativerifica::scriviFile(cartella + "/" + kNumero + ".FOT",
+                                         "[FotoTarga]\r\nApprovazione=OM0001\r\nTipoCollegamento=DIR\r\nChecksum="
+                                             + digest + "00001010120263OM0001\r\n"));
+    struct Caso {
+        const char* nome;
+        QByteArray firma;      // the picture's key id, key date, link type and approval number
+        QByteArray fine;       // what follows the Checksum line
+        QStringList attese;
+    };
+    const Caso casi[] = {
+        {"the photo's parts", "00001010120263OM0001", "", {}},
+        {"the photo's parts, an empty last line", "00001010120263OM0001", "\r\n",
+         {"IMM;Fine file;;;Presenza di una riga vuota alla fine del file;5;;3"}},
+        {"every part another", "00002020120264OM0002", "",
+         {"IMM;FotoTarga;Checksum;00002;ID chiave non congruente nel file fot;4;;3",
+          "IMM;FotoTarga;Checksum;02012026;Data chiave non congruente nel file fot;4;;3",
+          "IMM;FotoTarga;Checksum;4;Tipo Collegamento chiave non congruente nel file fot;4;;3",
+          "IMM;FotoTarga;Checksum;OM0002;Numomologazione non congruente nel file fot;4;;3",
+          "IMM;FotoTarga;Checksum;4;Tipo collegamento non congruente alla entry;4;TipoCollegamento=DIR;3"}},
+        {"every part another, an empty last line", "00002020120264OM0002", "\r\n",
+         {"IMM;Fine file;;;Presenza di una riga vuota alla fine del file;5;;3",
+          "IMM;FotoTarga;;00002;ID chiave non congruente nel file fot;5;;3",
+          "IMM;FotoTarga;;02012026;Data chiave non congruente nel file fot;5;;3",
+          "IMM;FotoTarga;;4;Tipo Collegamento chiave non congruente nel file fot;5;;3",
+          "IMM;FotoTarga;;OM0002;Numomologazione non congruente nel file fot;5;;3",
+          "IMM;FotoTarga;Checksum;4;Tipo collegamento non congruente alla entry;5;TipoCollegamento=DIR;3"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString imm = cartella + "/" + kNumero + ".IMM";
+        ASSERT_TRUE(dativerifica::scriviFile(imm, "[FotoTarga]\r\nNumVersioneProtocollo=200\r\nTipoCollegamento=DIR\r\n"
+                                                  "Checksum=" + digest + c.firma + "\r\n" + c.fine));
+        CONTESTO_VERIFICA contesto;
+        contesto.CARTELLALAVORO = cartella;
+        const VEICOLO v = veicoloDa(ac2);
+        QString errori;
+        bool visuale = false;
+        VERIFICA_FILE(contesto, v, imm, visuale, errori);
+        EXPECT_EQ(righeVerifica(errori), c.attese);
+    }
+}
