@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "platform/applicazione.h"
 #include "platform/dialogs.h"
 
 bool TFORMINIZIALE::FormShow()
@@ -205,8 +206,16 @@ bool TFORMINIZIALE::FormShow()
     // The plate library is started by its engine when present.
     avviaLibreriaPiastre();
 
-    // Model application.
-    APPLICA_CONFIGURAZIONE();
+    // Model application. Its error (a stored board address that is not a number, the
+    // homologation numbers the database refuses) ends it and is shown in the application's
+    // error report; the start-up goes on, since ended here it would leave the program open
+    // with its menus in a language other than the configured one and its country never
+    // taken from the language.
+    try {
+        APPLICA_CONFIGURAZIONE();
+    } catch (const ErroreApplicaConfigurazione& e) {
+        platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+    }
 
     // Language.
     impostaLingua(conf.fieldByName("LINGUA").asInteger());

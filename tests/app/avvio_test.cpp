@@ -2,6 +2,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
+#include "store/multilanguage.h"
 #include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
@@ -271,6 +272,64 @@ TEST_F(Avvio, AddressesTheStoreFailsOnAreReportedAndTheStartUpGoesOn)
         EXPECT_EQ(form->INDIRIZZOBANCO2, "1");
         EXPECT_EQ(form->INDIRIZZOMOTORI, "4");
         EXPECT_EQ(form->LATOLETTURA, c.latoLetto ? "DX" : "SX");
+        form.reset();
+        dm.reset();
+    }
+}
+
+// An error that ends the model application at the start-up: a stored plate-board address
+// that is not a number (used by the truck map of the new plate board only), and the model's
+// homologation numbers the database refuses to save. The error is shown in the
+// application's error report; the model application's later steps did not run (the start-up's
+// own channel map stays, no module information); the start-up went on with its language and
+// the country taken from it.
+TEST_F(Avvio, AModelApplicationErrorIsShownAndTheStartUpGoesOn)
+{
+    struct Caso {
+        const char* nome;
+        const char* indirizzoCX;
+        bool rifiutaOmologazione;
+        const char* errore;
+        int tipoPfr;   // 0: the tester kind is taken only once the row is saved
+    } casi[] = {
+        {"address", "4x", false, "'4x' is not a valid integer value", 1},
+        {"homologation", "4", true, "omologazione rifiutata", 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString home = testutil::freshDir(QString("applica%1").arg(QLatin1String(c.nome).left(4)));
+        prepare(home, {{"TIPOPFR", "K3353 RM"}, {"VERFIRMWARE", "U4-NP"}, {"PAESE", 0}, {"LINGUA", 2057},
+                       {"OMOLOGAZIONE", "OM-PRIMA"}});
+        {
+            TDM d;
+            d.setDatabaseFolder(home + "/DATABASX");
+            ASSERT_TRUE(d.CONFIGURAZIONE.open());
+            ParameterStore store(d);
+            ASSERT_TRUE(store.writeEntryValue("Indirizzi", "IndirizzopiastreCX", c.indirizzoCX));
+            QSqlQuery q(d.database());
+            if (c.rifiutaOmologazione) {
+                ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaOmologazione BEFORE UPDATE OF OMOLOGAZIONE ON \"%1\" "
+                                           "BEGIN SELECT RAISE(ABORT, 'omologazione rifiutata'); END")
+                                       .arg(d.CONFIGURAZIONE.tableName())));
+            }
+        }
+        dialogs.clear();
+        start();
+        ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs.calls()[0].text.contains(QLatin1String(c.errore))) << dialogs.texts()[0].toStdString();
+        EXPECT_EQ(dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(form->TIPOSCHEDA, 3);
+        EXPECT_EQ(form->TIPOPFR, c.tipoPfr);
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("OMOLOGAZIONE").asString(),
+                  c.rifiutaOmologazione ? "OM-PRIMA" : "");
+        EXPECT_EQ(form->NUMPIASTRETOT, 4);
+        EXPECT_EQ(form->cypress->canaliHARDWARE[1], 1) << "the start-up's map";
+        EXPECT_EQ(form->cypress->canaliHARDWARE[3], 3);
+        EXPECT_TRUE(form->FILEINFORMAZIONE.isEmpty());
+        ASSERT_NE(form->TRADUTTORE, nullptr);
+        EXPECT_EQ(form->TRADUTTORE->Lingua(), 2057);
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger(), 1);
         form.reset();
         dm.reset();
     }
