@@ -8,6 +8,7 @@
 #include "instruments/connectpiastre.h"
 #include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
+#include "stato/cartelle.h"
 
 #include <QPixmap>
 
@@ -240,8 +241,13 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
         mostraSfondo(sfondo);
 
-    // Folders.
-    cartelleApplicaConfigurazione();
+    // Folders. A folder default the database refuses to save ends the operation here, its
+    // error to the caller.
+    try {
+        cartelleApplicaConfigurazione();
+    } catch (const ErroreCartelle& e) {
+        throw ErroreApplicaConfigurazione(QString::fromLocal8Bit(e.what()));
+    }
 
     // Captions and flags.
     TITOLO->setText(modello);

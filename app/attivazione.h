@@ -35,8 +35,8 @@ struct FlagModello {
 FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti);
 
 // The error that ends the tester-model application: a stored board address that is not a
-// number (the conversion's message) or the model's homologation numbers the database
-// refuses to save (the database's message).
+// number (the conversion's message), the model's homologation numbers or a folder default
+// the database refuses to save (the database's message).
 class ErroreApplicaConfigurazione : public std::runtime_error {
 public:
     explicit ErroreApplicaConfigurazione(const QString& testo) : std::runtime_error(testo.toLocal8Bit().toStdString())

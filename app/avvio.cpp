@@ -17,6 +17,7 @@
 #include "instruments/statovuvived.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
+#include "stato/cartelle.h"
 #include "provacomune/immaginiclasse.h"
 
 #include "engine/pstrfrenikvr.h"
@@ -176,8 +177,14 @@ bool TFORMINIZIALE::FormShow()
     TIPOSCHEDA = 0;
     cercaModello(modello, conf.fieldByName("PAESE").asInteger(), true);
 
-    // Exchange, camera, motorcycle and weather folders.
-    cartelleAvvio();
+    // Exchange, camera, motorcycle and weather folders. A default the database refuses to
+    // save ends the folder block there and is shown in the application's error report; the
+    // start-up goes on, as at the model application's error below.
+    try {
+        cartelleAvvio();
+    } catch (const ErroreCartelle& e) {
+        platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+    }
 
     // Identification files of the instruments.
     scriviIdentificazioni();
@@ -207,10 +214,10 @@ bool TFORMINIZIALE::FormShow()
     avviaLibreriaPiastre();
 
     // Model application. Its error (a stored board address that is not a number, the
-    // homologation numbers the database refuses) ends it and is shown in the application's
-    // error report; the start-up goes on, since ended here it would leave the program open
-    // with its menus in a language other than the configured one and its country never
-    // taken from the language.
+    // homologation numbers or a folder default the database refuses) ends it and is shown
+    // in the application's error report; the start-up goes on, since ended here it would
+    // leave the program open with its menus in a language other than the configured one
+    // and its country never taken from the language.
     try {
         APPLICA_CONFIGURAZIONE();
     } catch (const ErroreApplicaConfigurazione& e) {
