@@ -179,7 +179,8 @@ bool TFORMINIZIALE::FormShow()
 
     // Exchange, camera, motorcycle and weather folders. A default the database refuses to
     // save ends the folder block there and is shown in the application's error report; the
-    // start-up goes on, as at the model application's error below.
+    // start-up goes on, as at the model application's error below (ended here, the program
+    // would stay open without its model, channel map and language: a plainly wrong result).
     try {
         cartelleAvvio();
     } catch (const ErroreCartelle& e) {
@@ -216,8 +217,8 @@ bool TFORMINIZIALE::FormShow()
     // Model application. Its error (a stored board address that is not a number, the
     // homologation numbers or a folder default the database refuses) ends it and is shown
     // in the application's error report; the start-up goes on, since ended here it would
-    // leave the program open with its menus in a language other than the configured one
-    // and its country never taken from the language.
+    // give a plainly wrong result: the program open with its menus in a language other
+    // than the configured one and its country never taken from the language.
     try {
         APPLICA_CONFIGURAZIONE();
     } catch (const ErroreApplicaConfigurazione& e) {
