@@ -8,11 +8,12 @@
 #include "instruments/connectpiastre.h"
 #include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
-#include "platform/dialogs.h"
+#include "stato/cartelle.h"
 
 #include <QPixmap>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,18 +168,24 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     TIPOSCHEDA = 0;
     TIPOPFR = 0;
 
-    // The model's row among the models of the country: board type, tester kind and the
-    // homologation numbers copied into the configuration.
+    // The model's row among the models of the country: board type, the homologation
+    // numbers copied into the configuration, then the tester kind. A row the database
+    // refuses to save ends the operation here, its error to the caller: the board type is
+    // set, the tester kind stays 0 and the row keeps the numbers it held (the refused edit
+    // is dropped, so that the row's next write does not carry it and fail again).
     if (cercaModello(modello, paese, false)) {
+        const quint8 tipoPfr = std::exchange(TIPOPFR, quint8{0});
         const TDBTable& tab = DM->TABELLA;
-        conf.edit();
-        conf.fieldByName("OMOLOGAZIONE").setAsString(tab.fieldByName("OMOLOGAZIONE").asString());
-        conf.fieldByName("OMOLOGAZIONE2R").setAsString(tab.fieldByName("OMOLOGAZIONE2R").asString());
-        conf.fieldByName("OMOLOGAZIONE34R").setAsString(tab.fieldByName("OMOLOGAZIONE34").asString());
-        if (!conf.post()) {
-            ScriviLog(EXE_DIR, "TARVISK.LOG", "Omologazione non salvata: " + conf.lastError());
+        if (!(conf.edit()
+              && conf.fieldByName("OMOLOGAZIONE").setAsString(tab.fieldByName("OMOLOGAZIONE").asString())
+              && conf.fieldByName("OMOLOGAZIONE2R").setAsString(tab.fieldByName("OMOLOGAZIONE2R").asString())
+              && conf.fieldByName("OMOLOGAZIONE34R").setAsString(tab.fieldByName("OMOLOGAZIONE34").asString())
+              && conf.post())) {
+            const QString errore = conf.lastError();
             conf.cancel();
+            throw ErroreApplicaConfigurazione(errore);
         }
+        TIPOPFR = tipoPfr;
     }
 
     // Vehicle class of the plant.
@@ -200,12 +207,12 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     Indirizzi indirizzi(*this);
     const std::optional<MappaPiastre> mappa = mappaPiastre(TIPOIMPIANTO, modello, firmware, LATOLETTURA, indirizzi);
     if (!indirizzi.errore().isEmpty()) {
-        // A stored address that is not a number ends the application here. The map is
-        // built whole before any entry is written, so the entries and the plate count keep
-        // the last good map: setting some entries before the bad address would leave the
-        // plate readers a map half of one plant and half of another.
-        platform::messageBox(indirizzi.errore(), {}, QMessageBox::Ok, QMessageBox::Critical, this);
-        return;
+        // A stored address that is not a number ends the operation here, its conversion
+        // error to the caller. The map is built whole before any entry is written, so the
+        // entries and the plate count keep the last good map: setting the entries before
+        // the bad address would give the plate readers a wrong map, half of one plant and
+        // half of another.
+        throw ErroreApplicaConfigurazione(indirizzi.errore());
     }
     if (mappa) {
         NUMPIASTRETOT = mappa->numPiastre;
@@ -234,8 +241,13 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
         mostraSfondo(sfondo);
 
-    // Folders.
-    cartelleApplicaConfigurazione();
+    // Folders. A folder default the database refuses to save ends the operation here, its
+    // error to the caller.
+    try {
+        cartelleApplicaConfigurazione();
+    } catch (const ErroreCartelle& e) {
+        throw ErroreApplicaConfigurazione(QString::fromLocal8Bit(e.what()));
+    }
 
     // Captions and flags.
     TITOLO->setText(modello);

@@ -6,6 +6,7 @@
 #include "app/comandiveicolo.h"
 #include "app/forminiziale.h"
 #include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "app/keypad.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
@@ -246,9 +247,15 @@ void TFORMINIZIALE::FormActivate()
     if (conf) {
         // Titles and the network protocol version.
         TITOLO->setText(modello);
-        bool ok = false;
-        const int versione = campo(conf, "VERSIONEMCTC").trimmed().toInt(&ok);
-        VERSIONE_FIRMWARE = ok ? versione : 200;
+        // A protocol version that is no number ends the activation here, its conversion
+        // error in the application's error report.
+        const QString versione = campo(conf, "VERSIONEMCTC");
+        int numero = 200;
+        if (QString errore; !versione.isEmpty() && !leggiIntero(versione, &numero, &errore)) {
+            platform::Applicazione::rapportoErrore(errore, this);
+            return;
+        }
+        VERSIONE_FIRMWARE = numero;
         TDBTable& tabella = DM->TABELLA;
         tabella.setFilter("PAESE = ?", {conf->fieldByName("PAESE").asInteger()});
         tabella.setFiltered(true);
@@ -263,14 +270,18 @@ void TFORMINIZIALE::FormActivate()
     QDateTime dataLavoro = dataLavoroDaTesto(ini.readString(kSezioneImpostazione, "DataLavoro"));
     if (!dataLavoro.isValid())
         dataLavoro = adesso.addSecs(-24 * 3600);
+    // A slip value the database refuses to save ends the activation here, its error in the
+    // application's error report; the setting is not marked done, so the next activation
+    // sets it again.
     if (conf && !ini.readBool(kSezioneImpostazione, "Slittamento", false)) {
-        if (conf->edit() && conf->fieldByName("SLITTAMENTO").setAsInteger(20) && conf->post()) {
-            ini.writeBool(kSezioneImpostazione, "Slittamento", true);
-            iniCambiato = true;
-        } else {
+        if (!(conf->edit() && conf->fieldByName("SLITTAMENTO").setAsInteger(20) && conf->post())) {
+            const QString errore = conf->lastError();
             conf->cancel();
-            ScriviLog(EXE_DIR, kLogProgramma, "SLITTAMENTO non impostato: " + conf->lastError());
+            platform::Applicazione::rapportoErrore(errore, this);
+            return;
         }
+        ini.writeBool(kSezioneImpostazione, "Slittamento", true);
+        iniCambiato = true;
     }
     // The update error goes to the program log: the executable's name with ".log" is that
     // same file where names ignore case, and a second log differing only by case would
@@ -328,10 +339,14 @@ void TFORMINIZIALE::FormActivate()
         } else {
             rapportoMillivoltMillimetri = kRapportoMillivoltMillimetri;
             rapportoMillivoltMillimetri2 = kRapportoMillivoltMillimetri2;
+            // Defaults the database refuses to save end the activation here, as the slip
+            // value above.
             if (!(conf->edit() && conf->fieldByName("RAPPORTOVOLTMM").setAsFloat(kRapportoMillivoltMillimetri)
                   && conf->fieldByName("RAPPORTOVOLTMM2").setAsFloat(kRapportoMillivoltMillimetri2) && conf->post())) {
+                const QString errore = conf->lastError();
                 conf->cancel();
-                ScriviLog(EXE_DIR, kLogProgramma, "RAPPORTOVOLTMM non salvati: " + conf->lastError());
+                platform::Applicazione::rapportoErrore(errore, this);
+                return;
             }
         }
         BAUDRATE = baudDaConfigurazione(conf->fieldByName("BAUDRATE").asInteger());

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <stdexcept>
+
 // "Tarvisk.ini" in the program folder, section "Impostazione".
 inline constexpr const char* kFileIniProgramma = "Tarvisk.ini";
 inline constexpr const char* kSezioneImpostazione = "Impostazione";
@@ -31,6 +33,16 @@ struct FlagModello {
     bool vecchiaAttrezzaturaInvSx = false;
 };
 FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti);
+
+// The error that ends the tester-model application: a stored board address that is not a
+// number (the conversion's message), the model's homologation numbers or a folder default
+// the database refuses to save (the database's message).
+class ErroreApplicaConfigurazione : public std::runtime_error {
+public:
+    explicit ErroreApplicaConfigurazione(const QString& testo) : std::runtime_error(testo.toLocal8Bit().toStdString())
+    {
+    }
+};
 
 class TconnectScheda;
 

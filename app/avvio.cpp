@@ -17,6 +17,7 @@
 #include "instruments/statovuvived.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
+#include "stato/cartelle.h"
 #include "provacomune/immaginiclasse.h"
 
 #include "engine/pstrfrenikvr.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "platform/applicazione.h"
 #include "platform/dialogs.h"
 
 bool TFORMINIZIALE::FormShow()
@@ -175,8 +177,15 @@ bool TFORMINIZIALE::FormShow()
     TIPOSCHEDA = 0;
     cercaModello(modello, conf.fieldByName("PAESE").asInteger(), true);
 
-    // Exchange, camera, motorcycle and weather folders.
-    cartelleAvvio();
+    // Exchange, camera, motorcycle and weather folders. A default the database refuses to
+    // save ends the folder block there and is shown in the application's error report; the
+    // start-up goes on, as at the model application's error below (ended here, the program
+    // would stay open without its model, channel map and language: a plainly wrong result).
+    try {
+        cartelleAvvio();
+    } catch (const ErroreCartelle& e) {
+        platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+    }
 
     // Identification files of the instruments.
     scriviIdentificazioni();
@@ -205,8 +214,16 @@ bool TFORMINIZIALE::FormShow()
     // The plate library is started by its engine when present.
     avviaLibreriaPiastre();
 
-    // Model application.
-    APPLICA_CONFIGURAZIONE();
+    // Model application. Its error (a stored board address that is not a number, the
+    // homologation numbers or a folder default the database refuses) ends it and is shown
+    // in the application's error report; the start-up goes on, since ended here it would
+    // give a plainly wrong result: the program open with its menus in a language other
+    // than the configured one and its country never taken from the language.
+    try {
+        APPLICA_CONFIGURAZIONE();
+    } catch (const ErroreApplicaConfigurazione& e) {
+        platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+    }
 
     // Language.
     impostaLingua(conf.fieldByName("LINGUA").asInteger());

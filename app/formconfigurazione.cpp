@@ -1044,8 +1044,16 @@ void TFORMCONFIGURAZIONE::OKBTNClick()
     // The firmware versions are read at the addresses typed.
     salvaIndirizzi();
     salvaTipologiaFirmware();
-    if (m_servizi.applicaConfigurazione)
-        m_servizi.applicaConfigurazione();
+    // The button carries the confirmation: an error that ends the model application is
+    // shown in the application's error report, and the form still closes confirmed for its
+    // creator to save.
+    if (m_servizi.applicaConfigurazione) {
+        try {
+            m_servizi.applicaConfigurazione();
+        } catch (const ErroreApplicaConfigurazione& e) {
+            platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
+        }
+    }
     accept();
 }
 

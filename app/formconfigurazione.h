@@ -53,7 +53,8 @@ struct ServiziConfigurazione {
     std::function<void(QWidget*)> traduciForm;
     // The items of a list of constants (the vehicle categories), one per line.
     std::function<QString(const QString&)> lista;
-    // The model application, run on confirmation after the firmware versions are read.
+    // The model application, run on confirmation after the firmware versions are read;
+    // throws ErroreApplicaConfigurazione where its error ends it.
     std::function<void()> applicaConfigurazione;
     // The firmware-update form; not set: the function is not available.
     std::function<void(LinkConfigurazione&, QWidget*)> aggiornamentoFirmware;

@@ -186,6 +186,7 @@ public:
     void Imposta_lingua_programma(QWidget* form);
     void AZZERA_CARTELLA_TEMP();
     void REGISTRA_DLL(const QString& file);
+    // Throws ErroreApplicaConfigurazione where its error ends it.
     void APPLICA_CONFIGURAZIONE();
     void PULIZIA_FILE_LAVORO();
     void IMPORTA_CONFIG_INI();

@@ -40,9 +40,12 @@ QString colonna(const TDBTable& conf, const char* nome)
 
 void scriviColonna(TDBTable& conf, const char* nome, const QString& valore)
 {
-    conf.edit();
-    conf.fieldByName(nome).setAsString(valore);
-    conf.post();
+    if (conf.edit() && conf.fieldByName(nome).setAsString(valore) && conf.post())
+        return;
+    // The refused edit is dropped, so that the row's next write does not carry it.
+    const QString errore = conf.lastError();
+    conf.cancel();
+    throw ErroreCartelle(errore);
 }
 
 void disposizione(TPROGRAMMA& f, const TDBTable& conf, const Disposizione& d)

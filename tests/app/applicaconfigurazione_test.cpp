@@ -2,6 +2,8 @@
 // block, model row and flags; the signing key lookup; and the model step at start-up.
 #include "configtestutil.h"
 
+#include "app/attivazione.h"
+
 #include "store/multilanguage.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectped.h"
@@ -226,9 +228,14 @@ TEST_F(ApplicaConfigurazione, AnAddressThatIsNotANumberEndsTheApplication)
     form->NUMPIASTRETOT = 77;
     for (int i = 1; i <= 12; ++i)
         form->cypress->canaliHARDWARE[i] = form->cypress->canaliINDIRIZZO[i] = 99;
-    form->APPLICA_CONFIGURAZIONE();
-    ASSERT_EQ(dialogs.calls().size(), 1);
-    EXPECT_EQ(dialogs.calls()[0].text, "'4x' is not a valid integer value");
+    // The conversion error goes to the caller, which shows or logs it.
+    try {
+        form->APPLICA_CONFIGURAZIONE();
+        ADD_FAILURE() << "the bad address ended nothing";
+    } catch (const ErroreApplicaConfigurazione& e) {
+        EXPECT_STREQ(e.what(), "'4x' is not a valid integer value");
+    }
+    EXPECT_TRUE(dialogs.calls().isEmpty());
     EXPECT_EQ(form->NUMPIASTRETOT, 77);
     // The map keeps the last good one whole: no entry of this plant's map was written.
     for (int i = 1; i <= 12; ++i) {
@@ -240,9 +247,7 @@ TEST_F(ApplicaConfigurazione, AnAddressThatIsNotANumberEndsTheApplication)
     // An address the plant's map does not use is never converted.
     form->INDIRIZZOPIASTRECX = "4x";
     config({{"TIPOPFR", "K2253 RM"}});
-    dialogs.clear();
-    form->APPLICA_CONFIGURAZIONE();
-    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_NO_THROW(form->APPLICA_CONFIGURAZIONE());
     EXPECT_EQ(form->NUMPIASTRETOT, 4);
 }
 

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -791,5 +793,70 @@ TEST(Attivazione, ABoardParameterThatDoesNotConvertEndsTheActivation)
         EXPECT_EQ(f.form.BAUDRATE, c.velocita);
         EXPECT_EQ(logProgramma(f.home).contains("RICERCA PARAMETRO."), c.errori.isEmpty());
         EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("RAPPORTOVOLTMM").asFloat() != 0.0, c.errori.isEmpty());
+    }
+}
+
+// A column of the configuration row that the activation cannot take ends it there, its
+// error in the application's error report and nothing of the activation after it done: the
+// one-time slip value the database refuses to save (not marked done, so the next activation
+// sets it), the side-slip defaults it refuses, a network protocol version that is no number.
+TEST(Attivazione, AConfigurationColumnItCannotTakeEndsTheActivation)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    struct Caso {
+        const char* nome;
+        const char* rifiutata;   // the column whose write the database refuses
+        QVariantMap colonne;
+        const char* errore;
+        bool slittamento;        // the slip value set and marked done
+        bool aggiornamento;      // the update check ran
+    } casi[] = {
+        {"slip value refused", "SLITTAMENTO", {}, "scrittura rifiutata", false, false},
+        {"side-slip defaults refused", "RAPPORTOVOLTMM", {{"RAPPORTOVOLTMM", 0.0}}, "scrittura rifiutata", true, true},
+        {"protocol version no number", nullptr, {{"VERSIONEMCTC", "2OO"}}, "'2OO' is not a valid integer value", false,
+         false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        FormConDb f;
+        f.config({{"BAUDRATE", 57600}, {"SLITTAMENTO", 18}, {"VERSIONEMCTC", "100"}, {"RAPPORTOVOLTMM", 0.01},
+                  {"RAPPORTOVOLTMM2", -0.02}});
+        f.config(c.colonne);
+        QSqlQuery q(f.dm.database());
+        if (c.rifiutata) {
+            ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiuta BEFORE UPDATE OF %1 ON \"%2\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                                   .arg(QLatin1String(c.rifiutata), f.dm.CONFIGURAZIONE.tableName())))
+                << q.lastError().text().toStdString();
+        }
+        f.form.BAUDRATE = 0;
+        f.form.FormActivate();
+        ASSERT_EQ(f.dialogs.calls().size(), 1) << f.dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(f.dialogs.calls()[0].text.contains(QLatin1String(c.errore))) << f.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(f.dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(f.dialogs.calls()[0].icon, QMessageBox::Critical);
+        const QString log = logProgramma(f.home);
+        EXPECT_TRUE(log.contains("FORMACTIVE."));
+        EXPECT_EQ(log.contains("RICERCA AGGIORNAMENTO."), c.aggiornamento);
+        EXPECT_FALSE(log.contains("RICERCA PARAMETRO."));
+        EXPECT_EQ(f.form.BAUDRATE, 0u);
+        EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("SLITTAMENTO").asInteger(), c.slittamento ? 20 : 18);
+        EXPECT_EQ(platform::IniFile(f.home + "/Tarvisk.ini").readBool("Impostazione", "Slittamento", false),
+                  c.slittamento);
+        EXPECT_EQ(dataLavoro(f.home).isEmpty(), !c.aggiornamento);
+        EXPECT_DOUBLE_EQ(f.dm.CONFIGURAZIONE.fieldByName("RAPPORTOVOLTMM").asFloat(),
+                         c.colonne.value("RAPPORTOVOLTMM", 0.01).toDouble());
+
+        // The database takes the writes again: the next activation runs whole.
+        if (c.rifiutata) {
+            ASSERT_TRUE(q.exec("DROP TRIGGER rifiuta"));
+            f.dialogs.clear();
+            f.form.FormActivate();
+            EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+            EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("SLITTAMENTO").asInteger(), 20);
+            EXPECT_TRUE(platform::IniFile(f.home + "/Tarvisk.ini").readBool("Impostazione", "Slittamento", false));
+            EXPECT_EQ(f.form.BAUDRATE, 57600u);
+        }
     }
 }

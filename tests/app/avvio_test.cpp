@@ -2,6 +2,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
+#include "store/multilanguage.h"
 #include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
@@ -271,6 +272,70 @@ TEST_F(Avvio, AddressesTheStoreFailsOnAreReportedAndTheStartUpGoesOn)
         EXPECT_EQ(form->INDIRIZZOBANCO2, "1");
         EXPECT_EQ(form->INDIRIZZOMOTORI, "4");
         EXPECT_EQ(form->LATOLETTURA, c.latoLetto ? "DX" : "SX");
+        form.reset();
+        dm.reset();
+    }
+}
+
+// An error that ends the model application at the start-up: a stored plate-board address
+// that is not a number (used by the truck map of the new plate board only), the model's
+// homologation numbers the database refuses to save, the camera folder's default it refuses
+// (which also ends the start-up's own folder block). Each error is shown in the
+// application's error report; the model application's later steps did not run (no module
+// information); the start-up went on with its language and the country taken from it.
+TEST_F(Avvio, AModelApplicationErrorIsShownAndTheStartUpGoesOn)
+{
+    struct Caso {
+        const char* nome;
+        const char* indirizzoCX;
+        const char* rifiutata;      // the column whose write the database refuses
+        const char* errore;
+        int riquadri;               // error reports shown
+        int tipoPfr;                // 0: the tester kind is taken only once the row is saved
+        const char* omologazione;   // in the row afterwards
+        int canale1;                // plate channel 1: 1 the start-up's map, 12 the model's
+    } casi[] = {
+        {"address", "4x", nullptr, "'4x' is not a valid integer value", 1, 1, "", 1},
+        {"homologation", "4", "OMOLOGAZIONE", "scrittura rifiutata", 1, 0, "OM-PRIMA", 1},
+        {"camera folder", "4", "OUTPUTCLK", "scrittura rifiutata", 2, 1, "", 12},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString home = testutil::freshDir(QString("applica%1").arg(QLatin1String(c.nome).left(4)));
+        prepare(home, {{"TIPOPFR", "K3353 RM"}, {"VERFIRMWARE", "U4-NP"}, {"PAESE", 0}, {"LINGUA", 2057},
+                       {"OMOLOGAZIONE", "OM-PRIMA"}, {"MODALITAMCTC", "RETE"}, {"INPUTMCTC", home + "/IN"},
+                       {"OUTPUTMCTC", home + "/OUT"}, {"OUTPUTCLK", ""}});
+        {
+            TDM d;
+            d.setDatabaseFolder(home + "/DATABASX");
+            ASSERT_TRUE(d.CONFIGURAZIONE.open());
+            ParameterStore store(d);
+            ASSERT_TRUE(store.writeEntryValue("Indirizzi", "IndirizzopiastreCX", c.indirizzoCX));
+            QSqlQuery q(d.database());
+            if (c.rifiutata) {
+                ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiuta BEFORE UPDATE OF %1 ON \"%2\" "
+                                           "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                                       .arg(QLatin1String(c.rifiutata), d.CONFIGURAZIONE.tableName())));
+            }
+        }
+        dialogs.clear();
+        start();
+        ASSERT_EQ(dialogs.calls().size(), c.riquadri) << dialogs.texts().join("|").toStdString();
+        for (const platform::DialogCall& d : dialogs.calls()) {
+            EXPECT_TRUE(d.text.contains(QLatin1String(c.errore))) << d.text.toStdString();
+            EXPECT_EQ(d.caption, QApplication::applicationDisplayName());
+            EXPECT_EQ(d.icon, QMessageBox::Critical);
+        }
+        EXPECT_EQ(form->TIPOSCHEDA, 3);
+        EXPECT_EQ(form->TIPOPFR, c.tipoPfr);
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("OMOLOGAZIONE").asString(), c.omologazione);
+        EXPECT_EQ(form->NUMPIASTRETOT, 4);
+        EXPECT_EQ(form->cypress->canaliHARDWARE[1], c.canale1);
+        EXPECT_EQ(form->MCTC_DIR_WEBCAM.isEmpty(), QLatin1String(c.nome) == "camera folder");
+        EXPECT_TRUE(form->FILEINFORMAZIONE.isEmpty());
+        ASSERT_NE(form->TRADUTTORE, nullptr);
+        EXPECT_EQ(form->TRADUTTORE->Lingua(), 2057);
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger(), 1);
         form.reset();
         dm.reset();
     }

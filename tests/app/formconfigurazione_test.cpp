@@ -1358,6 +1358,51 @@ TEST_F(Configurazione, SetupEndsAtABoardParameterThatDoesNotConvert)
     }
 }
 
+// SETUP confirmed over a row whose homologation numbers the database refuses to take from
+// the model application (only a write that leaves the assisted exit as it was is refused:
+// the form's save, which changes it, is taken). The form's confirmation shows the model
+// application's error in the application's error report and still closes confirmed; SETUP
+// saves the row, its own model application ends at the same error, whose message alone goes
+// to the program log in the current folder, and nothing of SETUP after it is done.
+TEST_F(Configurazione, HomologationNumbersTheDatabaseRefusesEndTheModelApplication)
+{
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    config({{"RULLI_NO_BLOCK", false}});
+    form->FLAG_RULLI_NO_BLOCK = false;
+    form->TIPOPFR = 1;
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaOmologazione BEFORE UPDATE OF OMOLOGAZIONE ON \"%1\" "
+                               "WHEN NEW.RULLI_NO_BLOCK IS OLD.RULLI_NO_BLOCK "
+                               "BEGIN SELECT RAISE(ABORT, 'omologazione rifiutata'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    int risultato = -1;
+    quandoModale<TFORMCONFIGURAZIONE>([&risultato](TFORMCONFIGURAZIONE* c) {
+        c->RULLI_NON_AUTOBLOCCANTI->setChecked(true);
+        c->OKBTN->click();
+        risultato = c->result();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    ASSERT_EQ(dialoghi.calls().size(), 1) << dialoghi.texts().join("|").toStdString();
+    EXPECT_TRUE(dialoghi.calls()[0].text.contains("omologazione rifiutata")) << dialoghi.texts()[0].toStdString();
+    EXPECT_EQ(dialoghi.calls()[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(dialoghi.calls()[0].icon, QMessageBox::Critical);
+    QStringList righe;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+        if (r.contains("omologazione rifiutata"))
+            righe << r.section("; ", 1).trimmed();
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(righe[0], dialoghi.calls()[0].text);
+    EXPECT_TRUE(dm->CONFIGURAZIONE.fieldByName("RULLI_NO_BLOCK").asBoolean()) << "the row was saved";
+    EXPECT_FALSE(form->FLAG_RULLI_NO_BLOCK);
+    // The board type of the model row is set; its tester kind only once the row is saved.
+    EXPECT_EQ(form->TIPOSCHEDA, 1);
+    EXPECT_EQ(form->TIPOPFR, 0);
+}
+
 // The board addresses over a store whose rows do not decrypt: the boxes show the addresses
 // the program works with, and confirming the form writes back only a box the operator
 // changed; every other stored address stays as it was (still unreadable, not replaced by

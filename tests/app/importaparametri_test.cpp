@@ -6,6 +6,7 @@
 #include "common/numeritesto.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "store/parameterstore.h"
 
 #include <QFile>
@@ -245,7 +246,12 @@ TEST_F(ImportaParametri, StoreThatCannotBeReadKeepsTheValuesAndIsReported)
         const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
         EXPECT_EQ(log.count("Errore parametri"), 1) << log.toStdString();
 
-        // The activation shows it to the operator.
+        // The activation shows it to the operator (its one-time slip setting done before,
+        // so that it reaches the parameters: a database that cannot be written would end it
+        // at that setting).
+        platform::IniFile ini(home + "/Tarvisk.ini");
+        ini.writeBool("Impostazione", "Slittamento", true);
+        ASSERT_TRUE(ini.save());
         platform::DialogScript dialoghi;
         form->TIPOPFR = 1;
         form->TIPOIMPIANTO = "AUTO";
