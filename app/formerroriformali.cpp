@@ -60,11 +60,13 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
 
 // Enter leaves the report open: the pending bookings behind it take that key, and a
 // confirmation there while their own confirmation is showing this report comes to nothing.
-// Esc closes the report alone and the pending bookings stay for another choice. Taken by
-// the list behind as well (the list takes every Esc of the application), it would press
-// the list's "Annulla" under a report the operator is still reading, a cancel that the
-// list's refused close then drops: a key acting on a hidden form, and a report no key
-// closes. This mends that plainly wrong result.
+// Esc closes the report alone and the pending bookings stay for another choice, as Esc
+// keeps to any dialog open over a form. Taken by the list behind instead (the list takes
+// every Esc of the application), it would press the list's "Annulla" under the report the
+// operator is reading, a cancel that the list's refused close then drops, and the report
+// would stay on screen until its button is pressed: the key acts on a form other than the
+// one it was pressed in and does nothing where it was pressed. This mends that plainly
+// wrong result.
 void TFORMERRORIFORMALI::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
