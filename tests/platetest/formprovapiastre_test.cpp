@@ -115,6 +115,20 @@ TEST(FormProvaPiastre, TheTitleTakesThreeQuartersOfItsLine)
     form.prova().VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME SCENDERE DALLE PIATTAFORME");
     EXPECT_LT(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
     EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
+    // On a 1024 x 768 screen the longest step title would run past both edges at 75 %: it
+    // gets the largest font it fits with, and a short one keeps 75 %.
+    form.resize(1024, 768);
+    const int riga = static_cast<int>(std::lround(768 * 0.07));
+    const int tre4 = static_cast<int>(std::lround(riga * 0.75));
+    const QString lungo = QStringLiteral("PROVA FRENO DI SERVIZIO RUOTA SINGOLA ESEGUITA");
+    QFont a75 = form.TITOLO->font();
+    a75.setPixelSize(tre4);
+    ASSERT_GT(QFontMetrics(a75).horizontalAdvance(lungo), 1024);
+    form.prova().VISUALIZZA_TITOLO(lungo);
+    EXPECT_LT(form.TITOLO->font().pixelSize(), tre4);
+    EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
+    form.prova().VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    EXPECT_EQ(form.TITOLO->font().pixelSize(), tre4);
 }
 
 // The title keeps the colour the run gave it through the texts that follow.
@@ -289,7 +303,7 @@ TEST(FormProvaPiastre, ConfirmationMessageWithItsOkButtonOnly)
     EXPECT_TRUE(form.PANELMESSAGGICONFERMA->isHidden());
 }
 
-TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
+TEST(FormProvaPiastre, FontsFitTheirLabelsDownToTheLastStep)
 {
     QFont f;
     const QSize grande(800, 80);
@@ -297,8 +311,15 @@ TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
     const int lungo = percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO", grande);
     EXPECT_LE(lungo, corto);
     EXPECT_LT(lungo, 100);
-    // A tiny label gets the smallest readable font, not a smaller one.
-    EXPECT_EQ(percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO", QSize(40, 12)), 75);
+    // Each step 2 % of the height: the largest that fits with 15 pixels to spare.
+    QFont a = f;
+    a.setPixelSize(80 * lungo / 100);
+    EXPECT_LE(QFontMetrics(a).size(Qt::TextSingleLine, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO").width() + 15, 800);
+    a.setPixelSize(80 * (lungo + 2) / 100);
+    EXPECT_GT(QFontMetrics(a).size(Qt::TextSingleLine, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO").width() + 15, 800);
+    // A label too low for any text with its 15 pixels to spare ends the steps at the last
+    // one that still gives a font, 1 pixel.
+    EXPECT_EQ(percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO", QSize(40, 12)), 9);
 
     TPROGRAMMA programma;
     ServiziPiastre servizi;
@@ -309,7 +330,7 @@ TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
         form.show();
         QTest::qWait(10);
         const int px = form.TESTOCENTRALE[0]->font().pixelSize();
-        EXPECT_GE(px, kCarattereMinimoPx) << s.width();
+        EXPECT_GE(px, 1) << s.width();
         for (QLabel* l : form.TESTOCENTRALE)
             EXPECT_EQ(l->font().pixelSize(), px) << "the centre lines share one size";
         form.hide();
