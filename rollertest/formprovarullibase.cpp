@@ -745,9 +745,11 @@ void TFORMPROVARULLIBASE::caratteriDiProgetto()
 
 void TFORMPROVARULLIBASE::adattaTesti(QWidget* dentro)
 {
-    // Mends a plainly wrong result of fitting the captions alone: the layout fits a text's font to the
-    // caption the text has when the form takes its size, and a value or a translated caption
-    // shown later, longer than that, ran out of its box.
+    // A text set after the layout is fitted to its box: only a text that does not fit at
+    // the layout's font gets a smaller one, every other keeps it. Mends a text cut: the
+    // layout fits a text's font to the caption the text has when the form takes its size,
+    // and a value or a translated caption shown later, longer than that, ran past its box
+    // and was cut, on a 1024 x 768 screen as on any other, where the operator cannot read it.
     QList<QLabel*> etichette = dentro->findChildren<QLabel*>();
     if (auto* l = qobject_cast<QLabel*>(dentro))
         etichette << l;
