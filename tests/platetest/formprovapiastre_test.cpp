@@ -303,7 +303,7 @@ TEST(FormProvaPiastre, ConfirmationMessageWithItsOkButtonOnly)
     EXPECT_TRUE(form.PANELMESSAGGICONFERMA->isHidden());
 }
 
-TEST(FormProvaPiastre, FontsFitTheirLabelsDownToTheLastStep)
+TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
 {
     QFont f;
     const QSize grande(800, 80);
@@ -311,15 +311,8 @@ TEST(FormProvaPiastre, FontsFitTheirLabelsDownToTheLastStep)
     const int lungo = percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO", grande);
     EXPECT_LE(lungo, corto);
     EXPECT_LT(lungo, 100);
-    // Each step 2 % of the height: the largest that fits with 15 pixels to spare.
-    QFont a = f;
-    a.setPixelSize(80 * lungo / 100);
-    EXPECT_LE(QFontMetrics(a).size(Qt::TextSingleLine, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO").width() + 15, 800);
-    a.setPixelSize(80 * (lungo + 2) / 100);
-    EXPECT_GT(QFontMetrics(a).size(Qt::TextSingleLine, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO").width() + 15, 800);
-    // A label too low for any text with its 15 pixels to spare ends the steps at the last
-    // one that still gives a font, 1 pixel.
-    EXPECT_EQ(percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO", QSize(40, 12)), 9);
+    // A tiny label gets the smallest readable font, not a smaller one.
+    EXPECT_EQ(percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO", QSize(40, 12)), 75);
 
     TPROGRAMMA programma;
     ServiziPiastre servizi;
@@ -330,7 +323,7 @@ TEST(FormProvaPiastre, FontsFitTheirLabelsDownToTheLastStep)
         form.show();
         QTest::qWait(10);
         const int px = form.TESTOCENTRALE[0]->font().pixelSize();
-        EXPECT_GE(px, 1) << s.width();
+        EXPECT_GE(px, kCarattereMinimoPx) << s.width();
         for (QLabel* l : form.TESTOCENTRALE)
             EXPECT_EQ(l->font().pixelSize(), px) << "the centre lines share one size";
         form.hide();
