@@ -225,9 +225,10 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
     if (pdf.isEmpty())
         return;
-    // No program to show PDF files: the user is told where the report is. A click that
-    // silently opened nothing would pass for a report that does not exist. This mends that
-    // fault (a failure shown as nothing).
+    // No program to show PDF files: the user is told so and where the report is. This
+    // stands in for the platform's own answer to a file no program opens (the system's
+    // "open" action asks which program to use); a click that silently opened nothing would
+    // pass for a report that does not exist.
     if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
         platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
                                  + QDir::toNativeSeparators(pdf),
