@@ -88,7 +88,6 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     TABACC->verticalHeader()->hide();
     TABACC->verticalHeader()->setDefaultSectionSize(40);
     TABACC->setIconSize(QSize(64, 34));
-    TABACC->horizontalHeader()->setStretchLastSection(true);
     disegnaTipo(TABACC, true);
     // Headers are set by language when the form is shown; a language without its own
     // headers leaves them empty.
@@ -191,14 +190,12 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    // Thirtieths of the table's visible width rather than of the form's: the table sits
-    // inside the form's margins, and with the form's thirtieths the date column ran past the
-    // table's edge while "Protocollo", "Data referto" and the dates were cut at the design
-    // size. This mends that fault (texts the operator cannot read); the date column takes
-    // what is left.
-    const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
-    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
-    for (int c = 0; c < 4; ++c)
+    // Thirtieths of the form's width: 2, 6, 3 and 15 of them, and 4 less 5 pixels for the
+    // date. Within the form's margins the table shows a little less than that: the date
+    // column's right edge lies past the visible part, its title and dates whole.
+    const int w = width() / 30;
+    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15, std::max(0, w * 4 - 5)};
+    for (int c = 0; c < 5; ++c)
         TABACC->setColumnWidth(c, larghezze[c]);
 }
 
@@ -228,9 +225,10 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
     if (pdf.isEmpty())
         return;
-    // No program to show PDF files: the user is told where the report is. A click that
-    // silently opened nothing would pass for a report that does not exist. This mends that
-    // fault (a failure shown as nothing).
+    // No program to show PDF files: the user is told so and where the report is. This
+    // stands in for the platform's own answer to a file no program opens (the system's
+    // "open" action asks which program to use); a click that silently opened nothing would
+    // pass for a report that does not exist.
     if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
         platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
                                  + QDir::toNativeSeparators(pdf),

@@ -26,7 +26,6 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     TABACC->setSelectionBehavior(QAbstractItemView::SelectRows);
     TABACC->setSelectionMode(QAbstractItemView::SingleSelection);
     TABACC->verticalHeader()->hide();
-    TABACC->horizontalHeader()->setStretchLastSection(true);
     TABACC->verticalHeader()->setDefaultSectionSize(68);
     TABACC->setIconSize(QSize(128, 68));
     disegnaTipo(TABACC, false);
@@ -114,8 +113,7 @@ void TFORMDIRVEICOLI::resizeEvent(QResizeEvent* event)
     TABACC->setColumnWidth(0, w * 3);
     TABACC->setColumnWidth(1, w * 7);
     TABACC->setColumnWidth(2, w * 7);
-    // The make and model take what the table's frame leaves of the rest (13 thirtieths less
-    // 5 pixels would run past a framed table's visible part and cut the column's title).
+    TABACC->setColumnWidth(3, std::max(0, w * 13 - 5));
 }
 
 // The booking loaded is the file the chosen row was read from, not the booking number plus

@@ -290,9 +290,11 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
-    // The wait for the vehicle has no time limit (it arrives when the driver is ready). Mends
-    // input handled unsafely (a peer left unchecked): a line on which no watched plate answers a whole round ends it
-    // (lineaMuta), or the test would wait for ever on a dead line.
+    // The wait for the vehicle has no time limit (it arrives when the driver is ready); a
+    // line on which no watched plate answers a whole round ends it (lineaMuta). Mends a
+    // failure reported as success: on a dead line the screen went on inviting the driver
+    // onto the plates as if the bench were ready, and a braking made then was recorded by
+    // nothing, lost; the test now tells the line's failure and offers the step again.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {

@@ -58,11 +58,11 @@ bool TconnectScheda::azzeramentoRulliPerCanale(const QString& indirizzo, const Q
         }
         if (logFlag)
             ScriviLog(logFolder, kUtilityLog, QStringLiteral("Errore lettura zeri"));
-        // Mends input handled unsafely (a peer left unchecked): retrying without a limit kept a form waiting for ever
-        // on a board that never answers (a cut cable, a board off) unless the operator found
-        // the stop.
         // A few failed readings in a row end the zeroing as failed; a single lost reply is
-        // still retried.
+        // still retried. Mends a hang that ends the program: retrying without a limit on a
+        // board that never answers (a cut cable, a board off) went on for ever wherever
+        // nothing sets the stop flag, as in the roller test's zeroing, whose Esc sends the
+        // motors' stop and sets no stop flag: the form answered nothing and had to be killed.
         if (++fallite >= kMaxLettureFalliteZero) {
             ScriviLog(logFolder, kUtilityLog,
                       QStringLiteral("AZZERAMENTO CANALE %1 INTERROTTO: LA SCHEDA NON RISPONDE").arg(c));

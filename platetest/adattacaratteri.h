@@ -1,10 +1,12 @@
 #pragma once
 // Fonts fitted to labels when the plate test's form changes size: each label's font is as
 // tall as the label allows with its text fitting inside, and related labels share the
-// smallest size of their group so that they read alike. The shrinking stops at a readable
-// minimum, whatever the size of the window. Mends a plainly wrong result: a text that fits its label at no
-// size (a label lower than the 15 pixels to spare) shrank its font to no height at all, the
-// text gone from the screen; the minimum also bounds the shrinking.
+// smallest size of their group so that they read alike. The shrinking stops at 9 pixels,
+// whatever the size of the window. Mends a text the operator cannot read: shrinking on
+// until the text fits with its 15 pixels to spare, the truck's final summary on a
+// 1024 x 720 screen gets letters 7 pixels high, and a text that fits its label at no size
+// (a label lower than its 15 pixels to spare) shrank its font to nothing, gone from the
+// screen. At 9 pixels those texts still show whole in their labels.
 
 #include <QFont>
 #include <QSize>

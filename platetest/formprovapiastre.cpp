@@ -757,8 +757,10 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
-    // A new title's text is 75 % of the line's height, smaller only where a long text
-    // would not fit the line whole (mends a title cut at the screen's edges).
+    // A new title's text is 75 % of the line's height, smaller only where the text would
+    // not fit the line whole: at 75 % a long title is cut at the screen's edges (on a
+    // 1024 x 768 screen "PROVA FRENO DI SERVIZIO RUOTA SINGOLA ESEGUITA" runs past both),
+    // a text cut the operator cannot read.
     adattaTitolo(75);
     TITOLO->repaint();
 }

@@ -108,9 +108,11 @@ int TFRAMECONFERMAMESSAGGIO::ShowMessageConferma(bool&, const QString& MSG1, con
         return RISPCONFERMA != 0 || QCoreApplication::closingDown() || (interrotto && interrotto());
     };
     // Idle between events: each wait ends on the answer, a stop or a long pause, whichever first.
-    // The wait also ends, answering 0 (no answer), when the program closes or the test stops.
-    // Mends a fault: waiting only for an answer, a question left open by Esc or by closing the
-    // program kept its loop running with nobody left to answer it.
+    // The wait also ends, answering 0 (neither yes nor no to every caller), when the test it
+    // asks for stops or the application is torn down: like every wait of a running test it
+    // ends once Esc has stopped the test, so that the run returns and the form Esc closes
+    // does close. Waiting only for an answer, Esc during a question left the stopped test's
+    // form standing on it until somebody answered a question about a test already ended.
     while (!fine())
         platform::clock().wait(60000, fine);
     return RISPCONFERMA;

@@ -156,9 +156,11 @@ void TGrafico::adattaY(const ttabvalori& v)
     }
     Offset = static_cast<int>(minimo);
     // The values are fitted to the height they are drawn in, above the time axis (the
-    // origin's margin off the control's height), and never to less than 1. Mends a plainly wrong result (a cut
-    // curve): fitted to the whole height, the top of a tall curve was drawn above the top
-    // edge and not seen (a suspension trace's static load of 400 kg, 17 pixels above it).
+    // origin's margin off the control's height), and never to less than 1. Mends a plainly
+    // wrong result: fitted to the whole height, the top of the range was drawn up to the
+    // origin's margin above the top edge, off the graph. A braking curve rising 10000 N on
+    // the test form's 291-pixel graph had its top 24 pixels, the peak force the test
+    // judges, missing from the curve shown.
     const double altezza = std::max(height() - m_origine, 1);
     setDivisione(static_cast<int>(std::nearbyint(double(massimo - minimo) / altezza)) + 1);
 }

@@ -745,9 +745,12 @@ void TFORMPROVARULLIBASE::caratteriDiProgetto()
 
 void TFORMPROVARULLIBASE::adattaTesti(QWidget* dentro)
 {
-    // Mends a plainly wrong result of fitting the captions alone: the layout fits a text's font to the
-    // caption the text has when the form takes its size, and a value or a translated caption
-    // shown later, longer than that, ran out of its box.
+    // A text set after the layout is fitted to its box: only a text that does not fit at
+    // the layout's font gets a smaller one, every other keeps it. Mends a text cut: the
+    // layout fits a text's font to the caption the text has when the form takes its size,
+    // and a value or a translated caption shown later, longer than that, ran past its box
+    // and was cut where the operator cannot read it: on a 1024 x 768 screen the step
+    // summary's secondary-brake efficiency "39.0(25.0)" needs 199 pixels of a 170-pixel box.
     QList<QLabel*> etichette = dentro->findChildren<QLabel*>();
     if (auto* l = qobject_cast<QLabel*>(dentro))
         etichette << l;

@@ -264,7 +264,6 @@ bool TPROVARULLIUK::frenata()
     const bool dx = misuraDX();
     const double soglia75 = soglia75UK(maxFrenataSX, maxFrenataDX, sx, dx);
     bool raggiunto75 = false;
-    qint64 t75 = 0;
     slittamentoSX = slittamentoDX = 0;
     const bool canale1 = usaCanale1();
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
@@ -334,21 +333,15 @@ bool TPROVARULLIUK::frenata()
             attendi(60);
             aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
             raggiunto75 = true;
-            t75 = orologio().nowMs();
         }
         if (raggiunto75) {
             // The release: both wheels roll freely again.
             aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
             const bool liberaSX = slittamentoRilascio(velRulloSx, velRullinoSx, slittamentoSX) < kSlittamentoRilascio;
             const bool liberaDX = slittamentoRilascio(velRulloDx, velRullinoDx, slittamentoDX) < kSlittamentoRilascio;
-            // Mends input handled unsafely (a peer left unchecked): a release the sensing rolls never confirm (a roll
-            // reading slow, or not at all) ended only on Esc. The step's measurements are
-            // taken at the 75 % point; after this time the release ends the step as if seen.
-            const bool rilasciato = (!sx || liberaSX) && (!dx || liberaDX);
-            const bool fuoriTempo = !rilasciato && orologio().nowMs() - t75 > kLimiteRilascioMs;
-            if (fuoriTempo)
-                traccia(QStringLiteral("RILASCIO NON RILEVATO ENTRO ") + QString::number(kLimiteRilascioMs / 1000) + " s");
-            if (rilasciato || fuoriTempo) {
+            // The release has no time limit: until both wheels roll freely the step goes on,
+            // and a sensing roll that never confirms it leaves the step to Esc.
+            if ((!sx || liberaSX) && (!dx || liberaDX)) {
                 cypress->fermaMotori(mot);
                 attendi(40);
                 aggiornaAvviso(TRADUCI(QStringLiteral("FINE TEST")));

@@ -153,8 +153,6 @@ public:
     static constexpr qint64 kStabileDopoS = 5;
     // The release ends when both wheels slip less than this (percent).
     static constexpr double kSlittamentoRilascio = 1;
-    // ... or at the latest this long after the 75 % point (ms).
-    static constexpr qint64 kLimiteRilascioMs = 20000;
 
     // ---- outcome, summaries, charts, keys and end-of-test files (fineprovauk.cpp) ----
     // The step judged on its vector, the efficiencies over entries 1 to 4.

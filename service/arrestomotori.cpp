@@ -27,7 +27,8 @@ QString TARRESTOMOTORI::richiestaTesto(const std::function<QString()>& domanda)
     ++m_richieste;
     // With a motor running, in a tool whose run ends at its first lost read (the roller
     // diagnostics, the motor/reducer test, the R2 control), a cell read is given up after
-    // one round (still three sends of the request) instead of three. Mends input handled unsafely (a peer left unchecked):
+    // one round (still three sends of the request) instead of three, by the decision that
+    // motors never run unwatched:
     // a board that no longer answers would be asked two rounds more (4 s) while the rollers
     // turn under the wheel with no slip, no blocked wheel and no vehicle leaving seen, the
     // stop sent only afterwards. The adhesion and friction controls count their lost reads

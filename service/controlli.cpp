@@ -244,7 +244,7 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale, 
         if (!testoErrore.isEmpty())
             log(testoErrore);
         if (tentativo >= tentativiCommutazioneMax && m_arresto.motoriAccesi()) {
-            // Mends input handled unsafely (a peer left unchecked, a motor left running): a board that never switches holds the control
+            // By the decision that motors never run unwatched: a board that never switches holds the control
             // until the operator stops it, which is only waiting while no motor runs; with
             // a motor running (the brake zeroing at the start of the motor/reducer
             // measurement) the run ends with the motors stopped.
@@ -417,7 +417,7 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
         return true;
     // A silent board while a motor runs (the client has already sent the request three
     // times without a reply) ends the motor/reducer test and the R2 control at once, with
-    // the motors stopped and the message of a lost connection. Mends input handled unsafely (a peer left unchecked) and a
+    // the motors stopped and the message of a lost connection, by the decision that motors never run unwatched. Mends a
     // plainly wrong result: these controls count no lost read, so the run would go on for
     // as long as the operator leaves it, the rollers turning under the wheel with no slip
     // and no vehicle leaving seen, and the last values read shown (in the R2 control,
@@ -878,8 +878,8 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         if (!fatto && tempoScaduto(inizioMotori))
             break;
         // Reads; failed ones are not counted. One that fails with a motor running ends the
-        // run at once (lettura: mends input handled unsafely (a peer left unchecked), the rollers turning on under a silent
-        // board with nothing watched).
+        // run at once (lettura: by the decision that motors never run unwatched, the rollers would
+        // turn on under a silent board with nothing watched).
         bool okSX = true;
         if (config.motoreSX) {
             okSX = lettura([&] { return m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
@@ -1023,8 +1023,9 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         if (fase != Fase::Prepara && tempoScaduto(inizioMotori))
             break;
         // The side's speeds; a failed read keeps the previous ones and is not counted. One
-        // that fails with the motor running ends the run at once (lettura: mends input handled unsafely (a peer left unchecked)
-        // and a plainly wrong result: the last values logged as new ones under a silent board).
+        // that fails with the motor running ends the run at once (lettura: by the decision that
+        // motors never run unwatched; it also mends a plainly wrong result, the last values
+        // logged as new ones under a silent board).
         if (destro)
             lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
         else

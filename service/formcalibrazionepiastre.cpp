@@ -676,9 +676,10 @@ void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
 void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 {
     // A plate line that is not open leaves every plate without a reply ("-10000"), as a
-    // request sent on it would. Nothing is sent on it: mends input handled unsafely (a peer left unchecked): a log that grows without end,
-    // each failed send adding its error line to the plate log, four at every round of a
-    // loop without pause, for as long as the view stays open, until the disk is full.
+    // request sent on it would. Nothing is sent on it. Mends lost data: a log that grows
+    // without end, each failed send adding its error line to the plate log, four at every
+    // round of a loop without pause, for as long as the view stays open, until the disk is
+    // full and every file the program writes next (results, archive, configuration) fails.
     const bool aperta = m_p.ConnectPiatsre->com && m_p.ConnectPiatsre->com->isOpen();
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
     PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));

@@ -962,10 +962,12 @@ void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
     // The reading is stopped through its START/STOP button's own work: the calibration copy
     // taken again, and for the roller reading the second for the board and the switch to
     // the inputs of the channel now chosen, which the zeroing or the write that follows
-    // then works on. Mends a hang: the press that stops the reading here came through the
-    // reading's own loop (it waits beneath this handler), so waiting for that loop to end
-    // would never end; the caller's board work goes on between two of the loop's rounds,
-    // and the loop ends at its next check.
+    // then works on. The wait for the reading's loop to end is not taken. Mends a hang
+    // that ends the program (a crash to the technician): the press that stops the reading
+    // here came through the reading's own loop, which waits beneath this handler and can
+    // only end once the handler has returned, so that wait would never end and the form
+    // would answer nothing more until the program was killed. The caller's board work goes
+    // on between two of the loop's rounds, and the loop ends at its next check.
     if (!LETTURAPESO)
         return;
     if (avvioStop == letturaCanaleRulliBtn)

@@ -1228,19 +1228,32 @@ TEST(FormeElenco, TextsAndRowsGrowWithTheForm)
     }
 }
 
-// The columns of the pending list are thirtieths of the form's width, the last one taking
-// the rest.
-TEST(FormDirVeicoli, ColumnsAreThirtiethsOfTheForm)
+// The columns of the pending list and of the archive are thirtieths of the form's width,
+// the last one less 5 pixels.
+TEST(FormeElenco, ColumnsAreThirtiethsOfTheForm)
 {
-    Banco b;
-    TFORMDIRVEICOLI d(b.contesto);
-    d.setWindowState(Qt::WindowNoState);
-    d.show();
-    ASSERT_TRUE(testutil::portaA(d, QSize(1500, 900)));
-    // 50 pixels a thirtieth
-    EXPECT_EQ(d.TABACC->columnWidth(0), 150);
-    EXPECT_EQ(d.TABACC->columnWidth(1), 350);
-    EXPECT_EQ(d.TABACC->columnWidth(2), 350);
+    struct Caso {
+        bool archivio;
+        std::vector<int> larghezze;   // at 50 pixels a thirtieth
+    };
+    for (const Caso& c : {Caso{false, {150, 350, 350, 645}}, Caso{true, {100, 300, 150, 750, 195}}}) {
+        SCOPED_TRACE(c.archivio ? "archive" : "pending bookings");
+        Banco b;
+        std::unique_ptr<TFORMELENCO> d;
+        if (c.archivio)
+            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+        else
+            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+        d->setWindowState(Qt::WindowNoState);
+        d->show();
+        ASSERT_TRUE(testutil::portaA(*d, QSize(1500, 900)));
+        QTableWidget* tabella = d->findChild<QTableWidget*>("TABACC");
+        ASSERT_TRUE(tabella);
+        std::vector<int> viste;
+        for (int col = 0; col < tabella->columnCount(); ++col)
+            viste.push_back(tabella->columnWidth(col));
+        EXPECT_EQ(viste, c.larghezze);
+    }
 }
 
 // The pending list with no booking shows one empty row, which names no booking; a booking's

@@ -115,6 +115,20 @@ TEST(FormProvaPiastre, TheTitleTakesThreeQuartersOfItsLine)
     form.prova().VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME SCENDERE DALLE PIATTAFORME");
     EXPECT_LT(form.TITOLO->font().pixelSize(), static_cast<int>(std::lround(altezza * 0.75)));
     EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
+    // On a 1024 x 768 screen the longest step title would run past both edges at 75 %: it
+    // gets the largest font it fits with, and a short one keeps 75 %.
+    form.resize(1024, 768);
+    const int riga = static_cast<int>(std::lround(768 * 0.07));
+    const int tre4 = static_cast<int>(std::lround(riga * 0.75));
+    const QString lungo = QStringLiteral("PROVA FRENO DI SERVIZIO RUOTA SINGOLA ESEGUITA");
+    QFont a75 = form.TITOLO->font();
+    a75.setPixelSize(tre4);
+    ASSERT_GT(QFontMetrics(a75).horizontalAdvance(lungo), 1024);
+    form.prova().VISUALIZZA_TITOLO(lungo);
+    EXPECT_LT(form.TITOLO->font().pixelSize(), tre4);
+    EXPECT_LE(QFontMetrics(form.TITOLO->font()).horizontalAdvance(form.TITOLO->text()), form.width());
+    form.prova().VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    EXPECT_EQ(form.TITOLO->font().pixelSize(), tre4);
 }
 
 // The title keeps the colour the run gave it through the texts that follow.

@@ -934,9 +934,10 @@ TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
 
 // The release of a gradual braking ends the step once the wheels roll freely, also on a
 // truck bench (whose slip limit compares the roller with 95 % of its sensing roll, so a
-// freely rolling wheel reads 5 % there), and at the latest 20 s after the 75 % point when a
-// sensing roll never confirms it; either way with the motors' stop and a success.
-TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
+// freely rolling wheel reads 5 % there), with the motors' stop and a success. The release
+// has no time limit: when a sensing roll never confirms it, the step waits on, motors
+// running, until Esc stops them, and no success is told.
+TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndOnlyOnEscWhenNeverSeen)
 {
     struct Caso {
         const char* nome;
@@ -963,10 +964,16 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
         // The dial's section between the two forces follows the braking: at the 75 % point
         // it spans the current forces, in the display unit (daN on a truck bench).
         std::optional<std::pair<double, double>> sezione75, forze75;
+        // A release never seen: Esc 60 s after the release was asked for.
+        qint64 esc = -1;
         operatore.suAvviso = [&](const QString& t) {
             if (t == QLatin1String("RAGGIUNTO 75% FORZA MASSIMA")) {
                 sezione75 = operatore.sezione;
                 forze75 = std::pair{uk->frenoSX, uk->frenoDX};
+            }
+            if (c.rullinoLento && esc < 0 && t == QLatin1String("RILASCIARE GRADUALMENTE IL FRENO")) {
+                esc = clk.nowMs() + 60000;
+                clk.scheduleIn(60000, [this] { prova->ESC(); });
             }
         };
         if (c.rullinoLento)
@@ -976,19 +983,27 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
         uk->SettaggioTESTI();
         uk->preparazionePasso();
         uk->cicloPasso();
-        ASSERT_TRUE(prova->step7);
-        EXPECT_TRUE(prova->PROVAPFRATTIVA);
-
         const qint64 tRilascio = operatore.tempoAvviso(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
         const qint64 tFine = operatore.tempoAvviso(QStringLiteral("FINE TEST"));
         ASSERT_GE(tRilascio, 0);
-        ASSERT_GT(tFine, tRilascio);
-        const bool limite = log("error.log").contains("RILASCIO NON RILEVATO ENTRO 20 s");
-        EXPECT_EQ(limite, c.rullinoLento);
         if (c.rullinoLento) {
-            EXPECT_GT(tFine - tRilascio, 20000);
-            EXPECT_LT(tFine - tRilascio, 21000);
+            // Still releasing when Esc came, a minute on: no end told, the motors stopped
+            // after Esc and nothing started after it.
+            EXPECT_FALSE(prova->PROVAPFRATTIVA);
+            EXPECT_LT(tFine, 0);
+            ASSERT_GE(esc, 0);
+            EXPECT_GE(clk.nowMs(), esc);
+            QList<int> dopoEsc;
+            for (const auto& e : board1.storiaUscite())
+                if (e.atMs >= esc)
+                    dopoEsc << e.byte;
+            EXPECT_FALSE(dopoEsc.isEmpty());
+            for (const int u : dopoEsc)
+                EXPECT_EQ(u, 0);
         } else {
+            ASSERT_TRUE(prova->step7);
+            EXPECT_TRUE(prova->PROVAPFRATTIVA);
+            ASSERT_GT(tFine, tRilascio);
             // The pedal is off 3.5 s after its peak, which comes 3 s after the start.
             EXPECT_LT(tFine - tRilascio, 8000);
         }

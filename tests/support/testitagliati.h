@@ -276,9 +276,16 @@ inline QStringList testiTagliati(QWidget* finestra)
                 const QString testo = h->model()->headerData(i, Qt::Horizontal).toString();
                 if (testo.isEmpty())
                     continue;
-                segnala(h, testo, larghezzaTesto(fm, testo) + 2 * margine, h->sectionSize(i));
-                // A column that runs past the visible part of the table is cut too.
-                const int fine = h->sectionViewportPosition(i) + h->sectionSize(i);
+                const int larghezza = larghezzaTesto(fm, testo) + 2 * margine;
+                segnala(h, testo, larghezza, h->sectionSize(i));
+                // A title that runs past the visible part of the table is cut too (the
+                // title centred in its column, as the header draws it).
+                const QVariant allineamento = h->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole);
+                const Qt::Alignment a = allineamento.isValid() ? Qt::Alignment(allineamento.toInt()) : h->defaultAlignment();
+                const int inizio = h->sectionViewportPosition(i);
+                const int fine = a & Qt::AlignLeft ? inizio + std::min(larghezza, h->sectionSize(i))
+                               : a & Qt::AlignRight ? inizio + h->sectionSize(i)
+                                                    : inizio + (h->sectionSize(i) + std::min(larghezza, h->sectionSize(i))) / 2;
                 if (fine > h->viewport()->width())
                     segnala(h, testo, fine, h->viewport()->width());
             }

@@ -829,8 +829,19 @@ TEST_F(GraphWinTest, ACopyTakesTheSettingsAndSharesTheGraphicsWithoutOwningThem)
         EXPECT_EQ(copy.GetColour(512), RGB(1, 2, 3));
         ASSERT_EQ(copy.GraphicCount(), 2);
         EXPECT_EQ(copy.GetGraphic(1), c);
-        EXPECT_TRUE(copy.GetFlags() & FlagOwns);  // still the owner of its own curve
-        EXPECT_TRUE(copy.RemoveGraphic(1));        // the borrowed curve is only dropped
+        // The copy owns none of its graphics, its own earlier curve included: a removed
+        // one is only dropped, and its caller keeps it.
+        EXPECT_FALSE(copy.GetFlags() & FlagOwns);
+        EXPECT_TRUE(copy.RemoveGraphic(0));
+        EXPECT_EQ(own->xmax, 1.0);
+        delete own;
+        // Given ownership again, the copy deletes a curve of its own with itself, never
+        // the source's.
+        auto* later = new CurvaCella;
+        later->SetPoints({{0.0, 0.0}, {2.0, 2.0}});
+        copy.AddGraphic(later);
+        copy.SetFlags(copy.GetFlags() | FlagOwns);
+        EXPECT_TRUE(copy.GetFlags() & FlagOwns);
     }
     // The copy is gone with its own curve; the source's curve is whole.
     ASSERT_EQ(source.GraphicCount(), 1);

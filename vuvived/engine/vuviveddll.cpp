@@ -107,13 +107,16 @@ int VuvivedDll::ApriDaFile(int modo)
 int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 {
     modoPedalometro = modo;
-    // The stop flag set: a worker that runs ends at its next check as a stop ends it, and
-    // the ports are reopened once it has ended: a descriptor closed under a thread that
-    // reads it may be reused by another file, which the thread would then read.
+    // The stop flag set, as every opening sets it: a worker that runs ends at its next
+    // check as a stop ends it. The ports are then reopened only once it has ended. Mends
+    // corrupted data: a port closed under a thread that still reads it leaves its
+    // descriptor to the next file opened, and the thread would take that file's bytes as
+    // plate samples.
     FermaLavoro();
     AttendiFine();
     // The pedal meter's reader, when it runs, is not stopped by the opening: it is halted
-    // while its port is reopened and goes on reading the reopened line afterwards.
+    // only while its port is reopened and goes on reading the reopened line afterwards
+    // (the same corrupted data mended: its descriptor is closed under it otherwise).
     const bool lettore = !pedalometro.Fermo();
     pedalometro.FermaEAttendi();
     CaricaImpostazioni(piastre.porta, "Piastre.set");

@@ -176,12 +176,8 @@ void CCGraphWin::CopyFrom(const CCGraphWin& other)
 {
     if (&other == this)
         return;
-    // This window's own graphics stay under its own ownership bit, and only the other
-    // window's are kept apart as borrowed. Mends a leak: taking the other's flags without
-    // 0x0400 would leave every graphic this window owns (its adders gave them up to it),
-    // and every one added later, never deleted; keeping 0x0400 for the other's would
-    // delete them twice, here and in their own window.
-    view_.SetFlags((other.view_.Flags() & ~FlagOwns) | (view_.Flags() & FlagOwns));
+    // The other window's flags without 0x0400: the copy owns none of its graphics.
+    view_.SetFlags(other.view_.Flags() & ~FlagOwns);
     view_.SetSnap(other.view_.Snap());
     style_ = other.style_;
     view_.SetOrigin(other.view_.Ox(), other.view_.Oy());
@@ -193,6 +189,10 @@ void CCGraphWin::CopyFrom(const CCGraphWin& other)
     view_.SetMinTickY(other.view_.MinTickY());
     SetScaleX(other.view_.Sx());
     SetScaleY(other.view_.Sy());
+    // The other window's graphics are also kept apart as borrowed. Mends a crash: given
+    // 0x0400 again later (SetFlags, a loaded state), the copy would delete them with
+    // itself while their own window still holds them, and that window would delete them a
+    // second time.
     for (CGraphic* g : other.graphics_) {
         graphics_.push_back(g);
         borrowed_.insert(g);
