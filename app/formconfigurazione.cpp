@@ -1041,18 +1041,18 @@ void TFORMCONFIGURAZIONE::OKBTNClick()
         platform::showMessage(e, this);
         return;
     }
-    // The firmware versions are read at the addresses typed.
-    salvaIndirizzi();
-    salvaTipologiaFirmware();
-    // The button carries the confirmation: an error that ends the model application is
-    // shown in the application's error report, and the form still closes confirmed for its
-    // creator to save.
-    if (m_servizi.applicaConfigurazione) {
-        try {
+    // The button carries the confirmation: an error that ends its work (an address or the
+    // firmware versions the stores refuse, the model application's error) ends it there and
+    // is shown in the application's error report, and the form still closes confirmed for
+    // its creator to save.
+    try {
+        // The firmware versions are read at the addresses typed.
+        salvaIndirizzi();
+        salvaTipologiaFirmware();
+        if (m_servizi.applicaConfigurazione)
             m_servizi.applicaConfigurazione();
-        } catch (const ErroreApplicaConfigurazione& e) {
-            platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
-        }
+    } catch (...) {
+        platform::Applicazione::rapportoErrore(platform::Applicazione::testoEccezione(std::current_exception()), this);
     }
     accept();
 }
