@@ -1031,6 +1031,11 @@ void TFORMCONFIGURAZIONE::salvaTipologiaFirmware()
 
 void TFORMCONFIGURAZIONE::OKBTNClick()
 {
+    // A number of the form that does not convert (baud rate, slip, port number) or a board
+    // address that is no bus address is told here, and the form stays open for it to be
+    // corrected. Closed confirmed, the save would end at that conversion with its error in
+    // the program log only and the row not saved: a failure reported as success, with the
+    // operator's edits lost.
     const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
                                         CBPORTA1->currentText(), CBPORTA2->currentText());
     if (!errore.isEmpty()) {
