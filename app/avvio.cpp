@@ -206,7 +206,8 @@ bool TFORMINIZIALE::FormShow()
     // report. The map is built whole before any entry is written, so the entries and the
     // plate count stay as they were: written up to the bad address, the plate readers
     // would get half of one map and half of another (a plainly wrong result). The start-up
-    // goes on, as at the model application's error below.
+    // goes on: ended here, the program would stay open without its plate library, its
+    // model, its language and the country taken from it, another plainly wrong result.
     {
         IndirizziPiastre indirizzi(INDIRIZZOVUVIVED, INDIRIZZOPIASTRESX, INDIRIZZOPIASTRECX, INDIRIZZOPIASTREDX);
         const MappaCanali mappa = mappaCanaliAvvio(TIPOIMPIANTO, modello,
