@@ -32,32 +32,6 @@ struct MappaPiastre {
     bool multivuvived = false;
 };
 
-// Board addresses as the parameter store keeps them (decimal text), converted when a map
-// uses them; the first one that does not convert is the error.
-class Indirizzi {
-public:
-    Indirizzi(const TFORMINIZIALE& f)
-        : m_p(f.INDIRIZZOVUVIVED), m_sx(f.INDIRIZZOPIASTRESX), m_cx(f.INDIRIZZOPIASTRECX), m_dx(f.INDIRIZZOPIASTREDX)
-    {
-    }
-    int P() { return valore(m_p); }
-    int SX() { return valore(m_sx); }
-    int CX() { return valore(m_cx); }
-    int DX() { return valore(m_dx); }
-    const QString& errore() const { return m_errore; }
-
-private:
-    int valore(const QString& testo)
-    {
-        int v = 0;
-        QString e;
-        if (!leggiIntero(testo, &v, &e) && m_errore.isEmpty())
-            m_errore = e;
-        return v;
-    }
-    QString m_p, m_sx, m_cx, m_dx, m_errore;
-};
-
 // n plates on the new plate board: channels (a, b) on each, boards P, P+1, ...
 void schedaNuova(MappaPiastre& m, int n, int a, int b, int p)
 {
@@ -75,7 +49,7 @@ void libere(MappaPiastre& m, int n)
 }
 
 std::optional<MappaPiastre> mappaPiastre(const QString& tipoImpianto, const QString& modello, const QString& firmware,
-                                         const QString& latoLettura, Indirizzi& a)
+                                         const QString& latoLettura, IndirizziPiastre& a)
 {
     const int N = kNessuno;
     const bool nuova = firmware.contains("NP");
@@ -150,6 +124,15 @@ std::optional<MappaPiastre> mappaPiastre(const QString& tipoImpianto, const QStr
 
 } // namespace
 
+int IndirizziPiastre::valore(const QString& testo)
+{
+    int v = 0;
+    QString e;
+    if (!leggiIntero(testo, &v, &e) && m_errore.isEmpty())
+        m_errore = e;
+    return v;
+}
+
 void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
 {
     if (!DM || !DM->CONFIGURAZIONE.active())
@@ -204,7 +187,7 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     flagNuovaSchedaPiastre = false;
 
     // Plate channels of the controller boards.
-    Indirizzi indirizzi(*this);
+    IndirizziPiastre indirizzi(INDIRIZZOVUVIVED, INDIRIZZOPIASTRESX, INDIRIZZOPIASTRECX, INDIRIZZOPIASTREDX);
     const std::optional<MappaPiastre> mappa = mappaPiastre(TIPOIMPIANTO, modello, firmware, LATOLETTURA, indirizzi);
     if (!indirizzi.errore().isEmpty()) {
         // A stored address that is not a number ends the operation here, its conversion

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 // "Tarvisk.ini" in the program folder, section "Impostazione".
 inline constexpr const char* kFileIniProgramma = "Tarvisk.ini";
@@ -42,6 +43,26 @@ public:
     explicit ErroreApplicaConfigurazione(const QString& testo) : std::runtime_error(testo.toLocal8Bit().toStdString())
     {
     }
+};
+
+// The plate boards' addresses as the parameter store keeps them (decimal text), each
+// converted when a channel map uses it; the first one that does not convert is the error
+// (the conversion's message), and the map that met it is not applied.
+class IndirizziPiastre {
+public:
+    IndirizziPiastre(QString p, QString sx, QString cx, QString dx)
+        : m_p(std::move(p)), m_sx(std::move(sx)), m_cx(std::move(cx)), m_dx(std::move(dx))
+    {
+    }
+    int P() { return valore(m_p); }
+    int SX() { return valore(m_sx); }
+    int CX() { return valore(m_cx); }
+    int DX() { return valore(m_dx); }
+    const QString& errore() const { return m_errore; }
+
+private:
+    int valore(const QString& testo);
+    QString m_p, m_sx, m_cx, m_dx, m_errore;
 };
 
 class TconnectScheda;

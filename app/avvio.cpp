@@ -201,10 +201,23 @@ bool TFORMINIZIALE::FormShow()
     TIPOIMPIANTO = tipoImpiantoDaModello(modello, QString());
     BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
 
-    // Channel map of the controller board.
-    applicaMappaCanali(mappaCanaliAvvio(TIPOIMPIANTO, modello, conf.fieldByName("NUOVAATTREZZATURA").asBoolean(),
-                                        LATOLETTURA, INDIRIZZOPIASTRESX.toInt(), INDIRIZZOPIASTRECX.toInt(),
-                                        INDIRIZZOPIASTREDX.toInt(), INDIRIZZOVUVIVED.toInt()));
+    // Channel map of the controller board. A board address the map uses that is not a
+    // number ends this step with its conversion error, shown in the application's error
+    // report. The map is built whole before any entry is written, so the entries and the
+    // plate count stay as they were: written up to the bad address, the plate readers
+    // would get half of one map and half of another (a plainly wrong result). The start-up
+    // goes on: ended here, the program would stay open without its plate library, its
+    // model, its language and the country taken from it, another plainly wrong result.
+    {
+        IndirizziPiastre indirizzi(INDIRIZZOVUVIVED, INDIRIZZOPIASTRESX, INDIRIZZOPIASTRECX, INDIRIZZOPIASTREDX);
+        const MappaCanali mappa = mappaCanaliAvvio(TIPOIMPIANTO, modello,
+                                                   conf.fieldByName("NUOVAATTREZZATURA").asBoolean(), LATOLETTURA,
+                                                   indirizzi);
+        if (indirizzi.errore().isEmpty())
+            applicaMappaCanali(mappa);
+        else
+            platform::Applicazione::rapportoErrore(indirizzi.errore(), this);
+    }
 
     // Background picture; a missing or unreadable one is ignored.
     QPixmap sfondo;

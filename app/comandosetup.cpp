@@ -87,11 +87,16 @@ void TFORMINIZIALE::SETUPClick()
         }
         BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
 
-        // The controller board's channel map.
+        // The controller board's channel map. A board address it uses that is not a number
+        // ends the command here with its conversion error (logged by the handler below);
+        // the map is built whole first, so its entries and the plate count keep the last
+        // good map rather than half of one and half of another (a plainly wrong result).
         if (cypress) {
-            if (const auto m = configurazione::mappaCanaliSetup(TIPOIMPIANTO, modello, INDIRIZZOPIASTRESX.toInt(),
-                                                                INDIRIZZOPIASTRECX.toInt(), INDIRIZZOPIASTREDX.toInt(),
-                                                                INDIRIZZOVUVIVED.toInt())) {
+            IndirizziPiastre indirizzi(INDIRIZZOVUVIVED, INDIRIZZOPIASTRESX, INDIRIZZOPIASTRECX, INDIRIZZOPIASTREDX);
+            const auto m = configurazione::mappaCanaliSetup(TIPOIMPIANTO, modello, indirizzi);
+            if (!indirizzi.errore().isEmpty())
+                throw std::runtime_error(indirizzi.errore().toLocal8Bit().toStdString());
+            if (m) {
                 NUMPIASTRETOT = m->numPiastre;
                 for (std::size_t i = 1; i <= 12; ++i) {
                     cypress->canaliHARDWARE[i] = m->hardware[i];

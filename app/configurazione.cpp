@@ -1,4 +1,5 @@
 #include "app/configurazione.h"
+#include "app/attivazione.h"
 
 #include "app/formdatiaziendali.h"
 #include "common/helpers.h"
@@ -230,8 +231,7 @@ bool Istantanea::ripristina(TDM& dm, TPROGRAMMA& programma, ParameterStore& stor
     return ok && righe;
 }
 
-std::optional<MappaSetup> mappaCanaliSetup(const QString& tipoImpianto, const QString& modello, int sx, int cx,
-                                           int dx, int p)
+std::optional<MappaSetup> mappaCanaliSetup(const QString& tipoImpianto, const QString& modello, IndirizziPiastre& a)
 {
     MappaSetup m;
     auto set = [&m](std::initializer_list<int> hw, std::initializer_list<int> ind) {
@@ -243,14 +243,19 @@ std::optional<MappaSetup> mappaCanaliSetup(const QString& tipoImpianto, const QS
             m.indirizzo[static_cast<std::size_t>(i++)] = v;
     };
     if (tipoImpianto == "MOTO") {
+        const int p = a.P();
         m.numPiastre = 2;
         set({1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
-    } else if (tipoImpianto == "AUTO" && Copy(modello, 4, 2) == "61") {
-        m.numPiastre = 6;
-        set({1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}, {sx, sx, dx, dx, sx, sx, dx, dx, cx, cx, cx, cx});
     } else if (tipoImpianto == "AUTO" || tipoImpianto == "AUTOCARRO") {
+        const int p = a.P();
         m.numPiastre = 4;
         set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
+        // The six-plate car: over the base map.
+        if (tipoImpianto == "AUTO" && Copy(modello, 4, 2) == "61") {
+            const int sx = a.SX(), dx = a.DX(), cx = a.CX();
+            m.numPiastre = 6;
+            set({1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}, {sx, sx, dx, dx, sx, sx, dx, dx, cx, cx, cx, cx});
+        }
     } else {
         return std::nullopt;
     }

@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 
+class IndirizziPiastre;
 class TDM;
 struct TPROGRAMMA;
 
@@ -80,13 +81,14 @@ private:
 
 // The controller board's channel map after a confirmed configuration (the start-up map
 // without its plate-side variants). Logical channels 1..12; nullopt leaves it unchanged.
+// An address the map uses that is not a number is left in `a`'s error, and the map is not
+// to be applied.
 struct MappaSetup {
     int numPiastre = 0;
     std::array<int, 13> hardware{};
     std::array<int, 13> indirizzo{};
 };
-std::optional<MappaSetup> mappaCanaliSetup(const QString& tipoImpianto, const QString& modello, int sx, int cx,
-                                           int dx, int p);
+std::optional<MappaSetup> mappaCanaliSetup(const QString& tipoImpianto, const QString& modello, IndirizziPiastre& a);
 
 // ---- equipment dates ----
 struct DataAttrezzatura {

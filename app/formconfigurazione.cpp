@@ -1031,6 +1031,11 @@ void TFORMCONFIGURAZIONE::salvaTipologiaFirmware()
 
 void TFORMCONFIGURAZIONE::OKBTNClick()
 {
+    // A number of the form that does not convert (baud rate, slip, port number) or a board
+    // address that is no bus address is told here, and the form stays open for it to be
+    // corrected. Closed confirmed, the save would end at that conversion with its error in
+    // the program log only and the row not saved: a failure reported as success, with the
+    // operator's edits lost.
     const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
                                         CBPORTA1->currentText(), CBPORTA2->currentText());
     if (!errore.isEmpty()) {
@@ -1041,18 +1046,18 @@ void TFORMCONFIGURAZIONE::OKBTNClick()
         platform::showMessage(e, this);
         return;
     }
-    // The firmware versions are read at the addresses typed.
-    salvaIndirizzi();
-    salvaTipologiaFirmware();
-    // The button carries the confirmation: an error that ends the model application is
-    // shown in the application's error report, and the form still closes confirmed for its
-    // creator to save.
-    if (m_servizi.applicaConfigurazione) {
-        try {
+    // The button carries the confirmation: an error that ends its work (an address or the
+    // firmware versions the stores refuse, the model application's error) ends it there and
+    // is shown in the application's error report, and the form still closes confirmed for
+    // its creator to save.
+    try {
+        // The firmware versions are read at the addresses typed.
+        salvaIndirizzi();
+        salvaTipologiaFirmware();
+        if (m_servizi.applicaConfigurazione)
             m_servizi.applicaConfigurazione();
-        } catch (const ErroreApplicaConfigurazione& e) {
-            platform::Applicazione::rapportoErrore(QString::fromLocal8Bit(e.what()), this);
-        }
+    } catch (...) {
+        platform::Applicazione::rapportoErrore(platform::Applicazione::testoEccezione(std::current_exception()), this);
     }
     accept();
 }

@@ -1,4 +1,5 @@
 #include "app/forminiziale.h"
+#include "app/attivazione.h"
 #include "app/chiusura.h"
 #include "reports/loghi.h"
 
@@ -267,7 +268,7 @@ int TFORMINIZIALE::arrotondamento(int numero)
 
 TFORMINIZIALE::MappaCanali TFORMINIZIALE::mappaCanaliAvvio(const QString& tipoImpianto, const QString& modello,
                                                           bool nuovaAttrezzatura, const QString& latoLettura,
-                                                          int sx, int cx, int dx, int p)
+                                                          IndirizziPiastre& a)
 {
     MappaCanali m;
     auto set = [&m](std::initializer_list<int> hw, std::initializer_list<int> ind) {
@@ -282,6 +283,7 @@ TFORMINIZIALE::MappaCanali TFORMINIZIALE::mappaCanaliAvvio(const QString& tipoIm
         m.changed = true;
         m.numPiastre = 2;
         const bool nuovaMoto = modello == "K1240 LD" || (modello == "K1240 RM" && nuovaAttrezzatura);
+        const int p = a.P();
         if (nuovaMoto && latoLettura != "SX")
             set({3, 4, -1, -1, 7, 8, -1, -1, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, p, p, p, p});
         else
@@ -289,19 +291,23 @@ TFORMINIZIALE::MappaCanali TFORMINIZIALE::mappaCanaliAvvio(const QString& tipoIm
     } else if (tipoImpianto == "AUTO") {
         m.changed = true;
         m.numPiastre = 4;
+        const int p = a.P();
         set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
         if (Copy(modello, 4, 2) == "61") {
+            const int sx = a.SX(), dx = a.DX(), cx = a.CX();
             m.numPiastre = 6;
             set({1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}, {sx, sx, dx, dx, sx, sx, dx, dx, cx, cx, cx, cx});
         }
         const QString suffix = Copy(modello, 7, 3);
         if (suffix == "RMY" || suffix == "RMZ") {
+            const int sx = a.SX(), dx = a.DX();
             m.numPiastre = 4;
             set({1, 2, 1, 2, 5, 6, 5, 6, -1, -1, -1, -1}, {sx, sx, dx, dx, sx, sx, dx, dx, -1, -1, -1, -1});
         }
     } else if (tipoImpianto == "AUTOCARRO") {
         m.changed = true;
         m.numPiastre = 4;
+        const int p = a.P();
         set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
     }
     return m;

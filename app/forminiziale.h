@@ -24,6 +24,7 @@ class TConnectPIASTRE;
 class TDM;
 class ParameterStore;
 class tmultilanguage;
+class IndirizziPiastre;
 
 class TFORMINIZIALE : public QMainWindow, public TPROGRAMMA {
     Q_OBJECT
@@ -207,7 +208,8 @@ public:
     void avviaLibreriaPiastre();
 
     // The channel map of the controller board and the plate count for a model, as the
-    // start-up sets them (pure, so it can be checked without a bench).
+    // start-up sets them (pure, so it can be checked without a bench). An address the map
+    // uses that is not a number is left in `a`'s error, and the map is not to be applied.
     struct MappaCanali {
         bool changed = false;
         int numPiastre = 0;
@@ -215,7 +217,7 @@ public:
         std::array<int, 13> indirizzo{};
     };
     static MappaCanali mappaCanaliAvvio(const QString& tipoImpianto, const QString& modello, bool nuovaAttrezzatura,
-                                        const QString& latoLettura, int sx, int cx, int dx, int p);
+                                        const QString& latoLettura, IndirizziPiastre& a);
 
     // A caption's font height for its label of `dimensione`: 70 % of its height for a label
     // wider than high, else 30 % of its width.

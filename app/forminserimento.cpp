@@ -851,15 +851,13 @@ void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool con
         limiti.setFiltered(true);
         if (limiti.active() ? limiti.refresh() : limiti.open()) {
             const bool moto = m_contesto.programma->TIPOIMPIANTO == "MOTO";
-            // Each category once: the Serbian edition keeps two rows of a category (vehicles
-            // first registered before 2017 and from 2017 on), and a list of both would offer
-            // every heavy category twice.
-            QStringList visti;
+            // Every row gives an entry: the Serbian edition's two rows of a category (first
+            // registered before 2017 and from 2017 on) give it twice, and either entry
+            // chooses the row of the vehicle's registration (by its code).
             for (limiti.first(); !limiti.eof(); limiti.next()) {
                 const QString cat = limiti.fieldByName("CATEGORIA").asString();
-                if ((!pesante && moto && !cat.startsWith('L')) || visti.contains(cat))
+                if (!pesante && moto && !cat.startsWith('L'))
                     continue;
-                visti << cat;
                 if (conDettaglio) {
                     const QString dett = limiti.fieldByName("DETTAGLIO").asString();
                     it << cat + " - " + (pesante ? dett : T(dett));

@@ -3,6 +3,7 @@
 #include "store/dm.h"
 #include "store/parameterstore.h"
 #include "store/multilanguage.h"
+#include "app/attivazione.h"
 #include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
@@ -341,6 +342,55 @@ TEST_F(Avvio, AModelApplicationErrorIsShownAndTheStartUpGoesOn)
     }
 }
 
+// A stored plate-board address that is not a number, used by the start-up's own channel
+// map: its conversion error is shown in the application's error report and that map is
+// not applied, neither whole nor in part (with the address read as 0, the plates would be
+// asked at a board that is not theirs). The start-up goes on: its model application meets
+// the same address and shows its own error, and the language is applied.
+TEST_F(Avvio, AStartUpMapAddressThatIsNoNumberIsShownAndTheMapNotApplied)
+{
+    struct Caso {
+        const char* modello;
+        const char* entry;
+        const char* valore;
+    } casi[] = {
+        {"K2261 RM", "IndirizzopiastreCX", "4x"},   // six plates: the centre row's boards
+        {"K1240 LD", "Indirizzovuvived", "x2"},     // motorcycle plates
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.modello);
+        const QString home = testutil::freshDir(QString("mappa%1").arg(QLatin1String(c.entry).right(2)));
+        prepare(home, {{"TIPOPFR", c.modello}, {"PAESE", 0}, {"LINGUA", 2057}});
+        {
+            TDM d;
+            d.setDatabaseFolder(home + "/DATABASX");
+            ASSERT_TRUE(d.CONFIGURAZIONE.open());
+            ParameterStore store(d);
+            ASSERT_TRUE(store.writeEntryValue("Indirizzi", c.entry, c.valore));
+        }
+        dialogs.clear();
+        start();
+        const QString errore = QString("'%1' is not a valid integer value").arg(QLatin1String(c.valore));
+        ASSERT_EQ(dialogs.calls().size(), 2) << dialogs.texts().join("|").toStdString();
+        for (const platform::DialogCall& d : dialogs.calls()) {
+            EXPECT_EQ(d.text, errore);
+            EXPECT_EQ(d.caption, QApplication::applicationDisplayName());
+            EXPECT_EQ(d.icon, QMessageBox::Critical);
+        }
+        TconnectScheda nuova;
+        for (int i = 1; i <= 12; ++i) {
+            EXPECT_EQ(form->cypress->canaliHARDWARE[i], nuova.canaliHARDWARE[i]) << i;
+            EXPECT_EQ(form->cypress->canaliINDIRIZZO[i], nuova.canaliINDIRIZZO[i]) << i;
+        }
+        EXPECT_EQ(form->NUMPIASTRETOT, 0);
+        ASSERT_NE(form->TRADUTTORE, nullptr);
+        EXPECT_EQ(form->TRADUTTORE->Lingua(), 2057);
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger(), 1);
+        form.reset();
+        dm.reset();
+    }
+}
+
 // Pending events run while the main form translates itself during the start-up (as in every
 // translation of a form), and its first activation still comes once, after the start-up.
 TEST_F(Avvio, EventsRunWhileTheMainFormTranslatesItselfAndTheActivationFollows)
@@ -596,31 +646,32 @@ TEST_F(Avvio, PlateLibraryOpensTheDeviceTheProgramNamesForAPort)
 TEST(MappaCanali, StartUpTable)
 {
     using M = TFORMINIZIALE;
-    const int sx = 2, cx = 4, dx = 8, p = 2;
+    const int p = 2;
+    IndirizziPiastre a("2", "2", "4", "8");   // P, SX, CX, DX
     auto hw = [](const M::MappaCanali& m) { return std::vector<int>(m.hardware.begin() + 1, m.hardware.end()); };
     auto ind = [](const M::MappaCanali& m) { return std::vector<int>(m.indirizzo.begin() + 1, m.indirizzo.end()); };
 
-    auto six = M::mappaCanaliAvvio("AUTO", "K2261 RM", false, "SX", sx, cx, dx, p);
+    auto six = M::mappaCanaliAvvio("AUTO", "K2261 RM", false, "SX", a);
     EXPECT_EQ(six.numPiastre, 6);
     EXPECT_EQ(hw(six), (std::vector<int>{1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}));
     EXPECT_EQ(ind(six), (std::vector<int>{2, 2, 8, 8, 2, 2, 8, 8, 4, 4, 4, 4}));
 
-    auto rmy = M::mappaCanaliAvvio("AUTO", "K2253 RMY", false, "SX", sx, cx, dx, p);
+    auto rmy = M::mappaCanaliAvvio("AUTO", "K2253 RMY", false, "SX", a);
     EXPECT_EQ(rmy.numPiastre, 4);
     EXPECT_EQ(hw(rmy), (std::vector<int>{1, 2, 1, 2, 5, 6, 5, 6, -1, -1, -1, -1}));
     EXPECT_EQ(ind(rmy), (std::vector<int>{2, 2, 8, 8, 2, 2, 8, 8, -1, -1, -1, -1}));
 
-    auto motoDx = M::mappaCanaliAvvio("MOTO", "K1240 LD", true, "DX", sx, cx, dx, p);
+    auto motoDx = M::mappaCanaliAvvio("MOTO", "K1240 LD", true, "DX", a);
     EXPECT_EQ(motoDx.numPiastre, 2);
     EXPECT_EQ(hw(motoDx), (std::vector<int>{3, 4, -1, -1, 7, 8, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(ind(motoDx), std::vector<int>(12, p));
-    auto motoOld = M::mappaCanaliAvvio("MOTO", "K1240 RM", false, "DX", sx, cx, dx, p);
+    auto motoOld = M::mappaCanaliAvvio("MOTO", "K1240 RM", false, "DX", a);
     EXPECT_EQ(hw(motoOld), (std::vector<int>{1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}));
-    auto motoOther = M::mappaCanaliAvvio("MOTO", "K1250", false, "DX", sx, cx, dx, p);
+    auto motoOther = M::mappaCanaliAvvio("MOTO", "K1250", false, "DX", a);
     EXPECT_EQ(hw(motoOther), (std::vector<int>{1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}));
 
-    auto truck = M::mappaCanaliAvvio("AUTOCARRO", "K3253", false, "SX", sx, cx, dx, p);
+    auto truck = M::mappaCanaliAvvio("AUTOCARRO", "K3253", false, "SX", a);
     EXPECT_EQ(hw(truck), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}));
     EXPECT_EQ(ind(truck), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, -1, -1, -1, -1}));
-    EXPECT_FALSE(M::mappaCanaliAvvio("", "", false, "SX", sx, cx, dx, p).changed);
+    EXPECT_FALSE(M::mappaCanaliAvvio("", "", false, "SX", a).changed);
 }

@@ -1248,8 +1248,10 @@ TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
 // A write the parameter store refuses reaches its caller, never taken as done. The model
 // change loads the defaults of a board-kind-0 model: the store's message alone goes to the
 // program log in the current folder and the confirmation stays off. SETUP, confirmed over a
-// plate model, stores its plate entries: the message goes to the log and nothing of the new
-// model is applied to the program.
+// plate model: the confirmation's address writes are refused, the error is shown in the
+// application's error report and the form still closes confirmed; SETUP saves the row, its
+// plate entries are refused too, that message goes to the log and nothing of the new model
+// is applied to the program.
 TEST_F(Configurazione, AWriteTheStoreRefusesReachesItsCaller)
 {
     modello("K2340 GW", 0, 0, 1, "Rulli vecchi", "OM6");
@@ -1300,15 +1302,28 @@ TEST_F(Configurazione, AWriteTheStoreRefusesReachesItsCaller)
         SCOPED_TRACE("SETUP confirmed");
         QFile::remove(home + "/TARVISK.LOG");
         form->TIPOPFR = 1;
-        quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
+        dialoghi.clear();
+        int risultato = -1;
+        bool chiuso = false;
+        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
             c->MODELLOExit();
             c->MODELLO->setEditText("K2261 RM");
             c->OKBTN->click();
+            risultato = c->result();
+            chiuso = !c->isVisible();
         });
         form->SETUPClick();
+        EXPECT_EQ(risultato, QDialog::Accepted);
+        EXPECT_TRUE(chiuso);
+        ASSERT_EQ(dialoghi.calls().size(), 1) << dialoghi.texts().join("|").toStdString();
+        EXPECT_TRUE(dialoghi.calls()[0].text.startsWith("Errore parametri: ")) << dialoghi.texts()[0].toStdString();
+        EXPECT_TRUE(dialoghi.calls()[0].text.contains("scrittura rifiutata"));
+        EXPECT_EQ(dialoghi.calls()[0].caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(dialoghi.calls()[0].icon, QMessageBox::Critical);
         const QStringList righe = erroriLog();
         ASSERT_EQ(righe.size(), 1);
         EXPECT_TRUE(righe[0].startsWith("Errore parametri: ")) << righe[0].toStdString();
+        EXPECT_EQ(conf("TIPOPFR"), "K2261 RM") << "the row was saved";
         EXPECT_EQ(voce("Vuvived6"), "assente");
         // The plate bench's kind and plant were not applied.
         EXPECT_EQ(form->TIPOPFR, 1);

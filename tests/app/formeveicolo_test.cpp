@@ -751,9 +751,9 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
 
 // A Serbian bench on the limits of a new installation: a car first registered from 2017 is
 // judged by the rows of the newer vehicles, an older one by the others; the heavy type lists
-// each category once although the edition keeps two rows of each. A category whose row the
-// table lacks is refused at the entry with a message, and no test starts on thresholds left
-// from before.
+// every row of the edition, so each category twice, and either entry of a category judges
+// the vehicle by the row of its registration. A category whose row the table lacks is
+// refused at the entry with a message, and no test starts on thresholds left from before.
 TEST(FormInserimento, SerbianLimitsByRegistrationAndACategoryWithoutLimits)
 {
     Banco b(true);
@@ -812,18 +812,52 @@ TEST(FormInserimento, SerbianLimitsByRegistrationAndACategoryWithoutLimits)
     EXPECT_TRUE(b.dialogs.texts().isEmpty()) << b.dialogs.texts().join("|").toStdString();
     EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliSerbia});
 
-    // A truck bench: the heavy categories, once each.
+    // A truck bench: the heavy categories, one entry per row (before 2017, then from 2017
+    // on), as the showing and as the type rules list them.
     Banco camion(true);
     camion.config({{"PAESE", 2}});
     camion.programma.TIPOIMPIANTO = "AUTOCARRO";
+    // The newer lorries' row made stricter, so that the row taken shows.
+    ASSERT_TRUE(QSqlQuery(camion.dm.database())
+                    .exec("UPDATE LIMITI SET SOGLIAEFFSERVIZIO = 48 WHERE CATEGORIA = 'N3' AND PAESE = 2 "
+                          "AND IMMDOPO2012 = 1"));
     TFORMINSERIMENTO g(camion.contesto);
     g.show();
     ASSERT_EQ(g.CBTIPOVEICOLO->text(), "PESANTE");
-    QStringList voci;
-    for (int i = 0; i < g.CBCATEGORIA->count(); ++i)
-        voci << g.CBCATEGORIA->itemText(i);
-    EXPECT_EQ(voci, QStringList({"M2", "M3", "N2", "N3", "O3", "O4"}));
+    const auto voci = [](const TComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i).section(" - ", 0, 0);
+        return out;
+    };
+    const QStringList pesanti{"M2", "M3", "N2", "N3", "O3", "O4", "M2", "M3", "N2", "N3", "O3", "O4"};
+    EXPECT_EQ(voci(g.CBCATEGORIA), pesanti);
     EXPECT_EQ(g.CBCATEGORIAENG->count(), g.CBCATEGORIA->count());
+    g.CBTIPOVEICOLOChange();
+    EXPECT_EQ(voci(g.CBCATEGORIA), pesanti);
+    EXPECT_EQ(voci(g.CBCATEGORIAENG), pesanti);
+    g.EDTARGA->setText("BG456BB");
+    g.CBAZSTAZ->setItemIndex(1);
+    g.ASSE[1]->setChecked(true);
+    const struct {
+        int voce;   // which of the two "N3" entries is picked
+        const char* data;
+        int servizio;
+    } scelte[] = {{3, "15/03/2018", 48}, {9, "15/03/2018", 48}, {3, "31/12/2016", 45}, {9, "31/12/2016", 45}};
+    for (const auto& c : scelte) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.voce).arg(c.data).toStdString());
+        camion.avviate.clear();
+        camion.programma.SOGLIAEFFSERVIZIO = 0;
+        g.EDDATAPRIMAIMM->setText(c.data);
+        g.CBCATEGORIA->setCurrentIndex(c.voce);
+        emit g.CBCATEGORIA->activated(c.voce);
+        g.CBDESCRIZIONEVEICOLO->setItemIndex(0);   // the operator picks a description
+        g.OKBTNClick();
+        EXPECT_TRUE(camion.dialogs.texts().isEmpty()) << camion.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(camion.avviate, QList<FORMPROVA>{FORMPROVA::RulliSerbia});
+        EXPECT_EQ(camion.programma.VEICOLOINESAME.CATEGORIAINT, "N3");
+        EXPECT_EQ(camion.programma.SOGLIAEFFSERVIZIO, c.servizio);
+    }
 }
 
 // A copy of the same vehicle already in the program folder, named ".AC2" by another
