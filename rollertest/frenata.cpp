@@ -102,22 +102,10 @@ bool TPROVARULLIBASE::frenata()
     // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
     // slip, on the command force or on the left run's pedal force or line pressure.
     const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
-    // The countdown. Where an edition counts its limit from this call (the car bench's, and
-    // the truck bench's 30 s), the countdown shows the same seconds, down to 0 when the
-    // limit ends the run; a run without a limit counts down from the measurement's start and
-    // stops at 0. Mends a plainly wrong result: counted from the start of the measurement (before the
-    // parasitic forces and the ovality hold) and from the 20 s of a first axle, it started
-    // lower than the time the run is given and went on below 0 while the run still waited
-    // for the driver.
-    const bool contoDelLimite = regole.contoAllaRovesciaDelLimiteAuto && limiteTempo;
+    // The countdown: tempoMaxProvaMs less the whole seconds since the start of the
+    // measurement, below 0 once they have passed.
     const qint64 limiteMs = truck ? 30000 : regole.limiteAutoMs;
-    const auto contoAllaRovescia = [&]() -> qint64 {
-        if (contoDelLimite)
-            return std::max<qint64>(limiteMs / 1000 - (clk.nowMs() - inizio) / 1000, 0);
-        if (regole.contoAllaRovesciaDelLimiteAuto)
-            return std::max<qint64>(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000, 0);
-        return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
-    };
+    const auto contoAllaRovescia = [&]() -> qint64 { return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000; };
     // The countdown shows the seconds left from the call on, also while the driver has not
     // braked yet. Mends a plainly wrong result: reading "0 s" at the call and in every cycle without
     // braking, it showed the run as out of time while its limit ran, then jumped to the
@@ -256,7 +244,8 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
-        const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > limiteMs;
+        const qint64 durataLimite = !truck && regole.limiteAutoDallaMisura ? adesso : clk.nowMs() - inizio;
+        const bool fuoriTempo = limiteTempo && durataLimite > limiteMs;
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;
         const auto ferma = [&] {

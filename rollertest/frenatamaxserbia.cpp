@@ -414,15 +414,10 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.mediaVisualizzazione = false;
     r.azzeraForzeScheda = false;
     r.pedale4wdOltre = true;
-    // The 30 s of a car bench count from the start of the braking run, not from the start
-    // of the measurement. Mends a plainly wrong result: counted from the measurement's start, they would
-    // take in the parasitic forces and the ovality hold, which has no limit of its own; a
-    // driver who needed 27 s to hold the band would be left 3 s to brake, and after 30 s
-    // the braking would end at its first cycle with "RAGGIUNTO TEMPO MASSIMO" and no
-    // braking measured, as if it had been.
+    // The 30 s of a car bench count from the start of the measurement.
     r.limiteAutoMs = 30000;
+    r.limiteAutoDallaMisura = true;
     r.limiteAutoRegistraTempo = true;
-    r.contoAllaRovesciaDelLimiteAuto = true;
     // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.
     r.limiteTempo4wdAuto = true;
     r.limiteTempo4wdAutocarro = false;

@@ -178,12 +178,11 @@ public:
         bool mediaVisualizzazione = true;      // the display shows means of three readings
         bool azzeraForzeScheda = true;         // the board's forces are zeroed at the start
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
-        qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
+        qint64 limiteAutoMs = 60000;           // time limit of a car bench
+        // The car bench's limit counts from the start of the measurement (iniziomem, before
+        // the parasitic forces), not from the call; a truck bench's counts from the call.
+        bool limiteAutoDallaMisura = false;
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
-        // A run with a time limit (car or truck bench) counts down the limit's seconds left
-        // from the call, one without counts tempoMaxProvaMs from iniziomem; never below 0
-        // (false: tempoMaxProvaMs from iniziomem, below 0 once it has passed).
-        bool contoAllaRovesciaDelLimiteAuto = false;
         bool limiteTempo4wdAuto = false;       // a four-wheel-drive run on a car bench has the time limit
         bool limiteTempo4wdAutocarro = false;  // a four-wheel-drive run on a truck bench has the time limit
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time

@@ -1373,11 +1373,11 @@ TEST_F(ProvaSerbia, OrdinaryCarOvalityWindowStartsWhenBothWheelsAcquire)
     EXPECT_EQ(destro, prova->RISULTATIVEICOLO[1].OVALIZZAZIONEDX);
 }
 
-// The braking of a car counts down the 30 s its limit counts from the braking's call, down
-// to 0 s when the limit ends it, on the first plan entry too, however long the parasitic
-// forces and the ovality hold took before it. The driver of a free single-axle test holds
-// the pedal steady after the hold and never locks the wheels.
-TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
+// The braking of a car ends 30 s after the measurement began, the parasitic forces and
+// the ovality hold included, and its countdown counts the 20 s of a first plan entry from
+// the same moment, below 0 once they have passed. The driver of a free single-axle test
+// holds the pedal steady after the hold and never locks the wheels.
+TEST_F(ProvaSerbia, CarBrakingEndsThirtySecondsAfterTheMeasurementBegan)
 {
     autoIdraulicaConSoglie();
     programma.STAZIONAMENTO = false;
@@ -1391,12 +1391,13 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
     const qint64 chiamata = operatore.tempoAvviso(QStringLiteral("FRENARE GRADUALMENTE"));
     const qint64 fine = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO TEMPO MASSIMO"));
     ASSERT_GT(chiamata, 0);
-    ASSERT_GT(fine, chiamata + 30000);
-    EXPECT_LE(fine, chiamata + 30300);
     // The measurement began well before the call (the parasitic forces, the ovality hold).
-    EXPECT_GT(chiamata - prova->iniziomem, 7000);
-    // The call clears the countdown ("0 s"); each cycle then shows 30 s less the whole
-    // seconds since the call: 30, 29, ... 0.
+    ASSERT_GT(chiamata - prova->iniziomem, 7000);
+    EXPECT_GT(fine, prova->iniziomem + 30000);
+    EXPECT_LE(fine, prova->iniziomem + 30300);
+    EXPECT_LT(fine, chiamata + 30000 - 5000);
+    // The call clears the countdown ("0 s"); each cycle then shows 20 s less the whole
+    // seconds since the measurement began, down to -10 in the cycle the limit ends.
     QList<int> mostrati;
     for (const auto& [testo, ms] : operatore.secondiNelTempo) {
         if (ms < chiamata || ms > fine)
@@ -1404,16 +1405,15 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
         SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - chiamata << " ms");
         ASSERT_TRUE(testo.endsWith(" s"));
         const int s = testo.chopped(2).toInt();
-        EXPECT_GE(s, 0);
         if (!mostrati.isEmpty()) {
-            EXPECT_EQ(s, std::max<qint64>(30 - (ms - chiamata) / 1000, 0));
+            EXPECT_EQ(s, 20 - (ms - prova->iniziomem) / 1000);
         }
         mostrati << s;
     }
-    QList<int> attesi{0};
-    for (int s = 30; s >= 0; --s)
-        attesi << s;
-    EXPECT_EQ(mostrati, attesi);
+    ASSERT_GE(mostrati.size(), 3);
+    EXPECT_EQ(mostrati.first(), 0);
+    EXPECT_EQ(mostrati[1], 20 - (chiamata - prova->iniziomem) / 1000);
+    EXPECT_EQ(mostrati.last(), -10);
     veicolo.reset();
 }
 
@@ -1488,9 +1488,9 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
 {
     // The free single-axle test of a car whose brake pulls to the left while the driver
-    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 10 s,
+    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 2 s,
     // then brakes to 2390 N on both wheels, holds, and eases off to 1500 N before the 30 s of
-    // the braking end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
+    // the measurement end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
     // band [1075, 1575] N around the hold. Forces are the readings (the rolling resistance
     // of 12 kg included), times from the motors' start.
     constexpr double kResistenzaKg = 12;
@@ -1501,10 +1501,10 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
                                {kInizioTenuta + 500, kg(1300)},
                                {kFineTenuta, kg(1300)},
                                {kFineTenuta + 1000, kg(cedimentoN)},
-                               {35000, kg(cedimentoN)},
-                               {38000, kg(2390)},
-                               {41000, kg(2390)},
-                               {42000, kg(1500)}};
+                               {kFineTenuta + 3000, kg(cedimentoN)},
+                               {kFineTenuta + 5000, kg(2390)},
+                               {kFineTenuta + 7000, kg(2390)},
+                               {kFineTenuta + 8000, kg(1500)}};
     };
     autoIdraulicaConSoglie();
     programma.STAZIONAMENTO = false;
@@ -1528,8 +1528,10 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
     ASSERT_GT(ultimo, 1);
     EXPECT_EQ(l.valore(1, 1, ultimo), 2390);
     EXPECT_EQ(l.valore(1, 2, ultimo), 2390);
-    // The braking ran 5.6 s past the last peak sample (it ends on its 30 s limit).
-    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 5000);
+    // The braking ran on past the last peak sample, to its 30 s from the measurement's start.
+    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 2000);
+    EXPECT_GT(r.TEMPOFRENATASX, 30000);
+    EXPECT_LT(r.TEMPOFRENATASX, 30300);
     operatore.suTesto = {};
 }
 
@@ -1985,10 +1987,11 @@ TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
 
 TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
 {
-    // Nobody brakes: the run ends on its time limit, counted from the call, or, for the
-    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s). The
-    // countdown on screen counts the limit's 30 s from the call down to 0 on either bench;
-    // the run without a limit counts from the measurement's start. None goes below 0.
+    // Nobody brakes: the run ends on its time limit, on a car bench 30 s after the
+    // measurement began, on a truck bench 30 s after the call, or, for the left run of a
+    // four-wheel-drive axle on a truck bench, never (Esc after 45 s). The countdown on
+    // screen counts the first entry's 20 s from the measurement's start, below 0 once they
+    // have passed.
     struct Caso {
         const char* nome;
         bool autocarro, quattro;
@@ -2000,11 +2003,16 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
     };
     const Caso casi[] = {
         {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
-        // A long ovality hold before the braking does not shorten it.
-        {"car, measurement begun 25 s before", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true,
+        // A long ovality hold before the braking leaves it the rest of the 30 s.
+        {"car, measurement begun 25 s before", false, false, true, 5000, "RAGGIUNTO TEMPO MASSIMO", true, true,
          25000},
         {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
+        {"four-wheel-drive car, left run, measurement begun 10 s before", false, true, true, 20000,
+         "RAGGIUNTO TEMPO MASSIMO", true, false, 10000},
         {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
+        // A truck bench counts its 30 s from the call.
+        {"truck, measurement begun 25 s before", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false,
+         25000},
         {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
     };
     for (const Caso& c : casi) {
@@ -2026,14 +2034,15 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
             if (testo == QLatin1String("0 s"))
                 continue;
             SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - t0 << " ms");
-            const qint64 attesi = c.fermata ? 30 - (ms - t0) / 1000 : 20 - (ms - prova->iniziomem) / 1000;
-            EXPECT_EQ(testo, QString::number(std::max<qint64>(attesi, 0)) + " s");
+            EXPECT_EQ(testo, QString::number(20 - (ms - prova->iniziomem) / 1000) + " s");
             if (contati.isEmpty() || contati.last() != testo)
                 contati << testo;
         }
         ASSERT_FALSE(contati.isEmpty());
-        EXPECT_EQ(contati.first(), c.fermata ? QStringLiteral("30 s") : QStringLiteral("20 s"));
-        EXPECT_EQ(contati.last(), QStringLiteral("1 s"));
+        EXPECT_EQ(contati.first(), QString::number(20 - c.misuraPrimaMs / 1000) + " s");
+        // The last cycle: the one just past the limit, or the one just before Esc.
+        const qint64 ultimoCiclo = c.misuraPrimaMs + (c.fermata ? c.durata + 1 : c.durata - 1);
+        EXPECT_EQ(contati.last(), QString::number(20 - ultimoCiclo / 1000) + " s");
         EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
         if (*c.avviso) {
             EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
