@@ -162,7 +162,8 @@ bool TPROVARULLIBASE::frenata()
             }
             aggiornaLancetta(divisore, mostraDX);
         }
-        pressioniCiclo(PROVAPERASSE, ariaCompressa, pressione, pressione2);
+        if (pressioniCiclo(PROVAPERASSE, ariaCompressa, pressione, pressione2) && regole.tracciaPressione4wd)
+            traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
         const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
 
         // Command forces.
@@ -317,6 +318,8 @@ bool TPROVARULLIBASE::frenata()
 
         if (fermata) {
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            if (regole.controlliDopoArresto)
+                controlliPeriodici(true, false);
             break;
         }
         controlliPeriodici(true, false);
@@ -379,6 +382,11 @@ void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, boo
         return;
     }
     maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+    // A left run that measured no command force (or a bench without a pedal meter) gives
+    // the right run nothing to reach. Mends a plainly wrong result: compared with 0, the
+    // right run would stop at the first cycle ("RAGGIUNTO SFORZO"), before the driver
+    // braked, and the right wheel's force of that moment (about 0) would be kept as its
+    // braking or lock force, failing the axle on a brake never measured.
     sogliaPedalometro = conMisuratore && riferimento > 0 && (oltre ? pedalometro > riferimento : pedalometro >= riferimento);
     if (sogliaPedalometro)
         traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(riferimento, 'f', 2));

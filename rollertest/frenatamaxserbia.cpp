@@ -193,11 +193,12 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             ferma();
             traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
         }
-        if (fermata) {
+        // The cycle that stops the run makes its periodic checks too.
+        if (fermata)
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
-            break;
-        }
         controlliPeriodici(true, false);
+        if (fermata)
+            break;
     }
 
     // The lock values, whatever ended the run.
@@ -429,6 +430,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.arrestoDellaScheda = false;
     // Each cycle's Freno.log line holds the board's forces alone.
     r.tracciaForzeMedie = false;
+    r.tracciaPressione4wd = true;
+    r.controlliDopoArresto = true;
     return r;
 }
 

@@ -198,6 +198,12 @@ public:
         bool arrestoDellaScheda = true;
         // Freno.log also gets the forces the run last took, beside the board's, each cycle.
         bool tracciaForzeMedie = true;
+        // Each cycle of the right run of an air-braked four-wheel-drive axle at the left
+        // run's line pressure writes "RAGGIUNTA PRESSIONE LATO SX" in the debug trace,
+        // whether or not the bench stops the run there.
+        bool tracciaPressione4wd = false;
+        // The cycle that stops the run still makes its periodic checks (a board reading).
+        bool controlliDopoArresto = false;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The braking run's countdown reads "0 s" at its call and in every cycle without

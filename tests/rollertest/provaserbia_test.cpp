@@ -2055,6 +2055,41 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
     }
 }
 
+// The cycle that stops a lock run or a braking run still reads the bench: after the motors'
+// stop on the wire the board gets one more reading request before the run returns.
+TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
+{
+    struct Caso {
+        const char* nome;
+        bool bloccaggio;   // the lock run (else the braking)
+        const char* avviso;
+    };
+    const Caso casi[] = {{"lock run", true, "FUORI TEMPO MASSIMO"}, {"braking", false, "RAGGIUNTO TEMPO MASSIMO"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(motoriAvviati(false, false));
+        if (!c.bloccaggio) {
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+        }
+        operatore.avvisi.clear();
+        line.clearRequests();
+        EXPECT_TRUE(c.bloccaggio ? serbia->frenataMax(1) : prova->frenata());
+        EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
+        qsizetype arresto = -1;
+        for (qsizetype i = 0; i < line.requests().size(); ++i)
+            if (line.requests()[i].letter == 'O')
+                arresto = i;
+        ASSERT_GE(arresto, 0);
+        int letture = 0;
+        for (qsizetype i = arresto + 1; i < line.requests().size(); ++i)
+            letture += line.requests()[i].letter == 'X';
+        EXPECT_EQ(letture, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 TEST_F(ProvaSerbia, TheBoardsStopReportAloneEndsOnlyTheBaseBraking)
 {
     // The board reports a stop 2 s into the braking while both wheels still roll: the base
@@ -2265,6 +2300,65 @@ TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     // The threshold served the lock run only: the service runs judge their own.
     EXPECT_FALSE(prova->sogliaPressione);
     EXPECT_EQ(ultimaUscita(), 0);
+    sensori.stopReadings();
+    prova->PressSX.reset();
+}
+
+// The service runs of the same axle: each cycle of the right run at the left run's line
+// pressure is traced too; a bench of the first result layout stops the run there.
+TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveServiceRunsTraceThePressure)
+{
+    const int tipoPfr = GetParam();
+    camion4wdAria(false);
+    programma.TIPOPFR = tipoPfr;
+    programma.FLAGDEBUG = true;
+    QFile::remove(cartella + "/error.log");
+    benchsim::PressureSensor sensori;
+    sensori.setScenario(&line.scenario());
+    sensori.startReadings(20);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{1500, 1500}};
+    c.kPaPerN = 2;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
+    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
+    destra.destro = 0.5;
+    veicolo->pedale(1, {sinistra, destra});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    prova->PressSX = std::make_unique<TConnectPressureSensor>();
+    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    for (int lato = 1; lato <= 2; ++lato) {
+        SCOPED_TRACE(lato);
+        prova->PROVAPERASSE = lato;
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        operatore.avvisi.clear();
+        const bool fermata = prova->frenata();
+        const int tracciate = righe("error.log", "RAGGIUNTA PRESSIONE LATO SX");
+        if (lato == 1) {
+            EXPECT_TRUE(fermata);
+            EXPECT_GT(prova->press4wd, 400);
+            EXPECT_EQ(tracciate, 0);
+        } else if (tipoPfr == 1) {
+            EXPECT_TRUE(fermata);
+            EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+            // The cycle that reached it, and the stop.
+            EXPECT_EQ(tracciate, 2);
+        } else {
+            EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+            EXPECT_GT(tracciate, 1) << "every cycle at the left run's pressure";
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        prova->PROVAPFRATTIVA = true;
+    }
     sensori.stopReadings();
     prova->PressSX.reset();
 }
