@@ -201,6 +201,14 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             break;
     }
 
+    // Stopped from outside: the motors' stop goes out before the lock values are shown.
+    // Mends input handled unsafely: F4 (the operator leaving the test) stops no motor
+    // itself, and the rollers went on turning under the vehicle for the 2 s the lock
+    // values stay on the screen.
+    if (!fermata) {
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    }
     // The lock values, whatever ended the run.
     valoriBloccaggio(latomisura, divisore);
     // The right lock run's pressure threshold has served: the service runs that follow

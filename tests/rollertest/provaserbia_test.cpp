@@ -1983,6 +1983,41 @@ TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
     EXPECT_TRUE(form.OVAL_SX1->isHidden());
 }
 
+// F4 during the lock run or the braking of a whole test: the motors' stop is on the wire
+// within a second of the key (the lock values still stay on the screen for 2 s).
+TEST_F(ProvaSerbia, F4InTheLockRunOrTheBrakingStopsTheMotorsAtOnce)
+{
+    const QStringList fasi = {"FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI", "FRENARE GRADUALMENTE"};
+    for (const QString& fase : fasi) {
+        SCOPED_TRACE(fase.toStdString());
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        nuovaSerbia();
+        qint64 quando = -1;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != fase || quando >= 0)
+                return;
+            quando = 0;
+            clk.scheduleIn(500, [&] {
+                quando = clk.nowMs();
+                operatore.premi(4);
+            });
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        ASSERT_GT(quando, 0);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        const std::optional<qint64> stop = fermataSulFilo(line, quando);
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_LT(*stop - quando, 1000);
+        EXPECT_FALSE(avvioSulFilo(line, quando));
+        EXPECT_EQ(ultimaUscita() & kBitMotori, 0);
+        veicolo.reset();
+        line.clearRequests();
+    }
+}
+
 // ---- braking time limits ----
 
 TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
