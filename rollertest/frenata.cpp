@@ -190,12 +190,13 @@ bool TPROVARULLIBASE::frenata()
                         "MEMORIZZAZIONE PEDALOMETRO LATO SX: " + dueDecimali(corsa.ped4wd), false);
         }
 
-        // The sample (a full store refuses it; the run goes on).
+        // The sample (a full curve refuses it, or rewrites its last sample where the edition stops
+        // the counter there; the run goes on).
         // Stamped with the start of its cycle, so the samples keep the cycle's spacing.
         const double ms = double(cadenza.inizioCiclo() - iniziomem);
         if (latoDX) {
             if (!quattro)
-                lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
+                lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms, regole.limiteIndiceCurva);
             else if (PROVAPERASSE == 1) {
                 if (!massimiDeiLati) {
                     maxFrenoSX = std::max(maxFrenoSX, frenoSX);
@@ -213,7 +214,7 @@ bool TPROVARULLIBASE::frenata()
         } else {
             sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
             if (frenoSX >= sogliaAcquisizioneFreno)
-                lettureFreno.aggiungi(curva, frenoSX, 0, pedalometro, pedalometro2, ms);
+                lettureFreno.aggiungi(curva, frenoSX, 0, pedalometro, pedalometro2, ms, regole.limiteIndiceCurva);
         }
 
         // Live imbalance.

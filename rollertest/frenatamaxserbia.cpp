@@ -420,6 +420,7 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     TREGOLEFRENATA r;
     r.tempoMaxProvaMs = tempoMassimoFrenata(PROVAINCORSO, programma.VEICOLOINESAME.VEICOLO4WD, PROVAPERASSE);
     r.limiteIndice4wd = CAMPIONIPERSERIE;
+    r.limiteIndiceCurva = CAMPIONIPERSERIE;
     r.mediaVisualizzazione = false;
     r.azzeraForzeScheda = false;
     r.pedale4wdOltre = true;

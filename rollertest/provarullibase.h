@@ -175,6 +175,9 @@ public:
     struct TREGOLEFRENATA {
         int tempoMaxProvaMs = 60000;           // the countdown's start
         int limiteIndice4wd = LIMITEINDICE4WD; // a four-wheel-drive run's counter stops here
+        // An ordinary or single-roller step's counter stops here, later samples rewriting the
+        // last one (by default it runs on, and a full curve refuses further samples).
+        int limiteIndiceCurva = std::numeric_limits<int>::max();
         bool mediaVisualizzazione = true;      // the display shows means of three readings
         bool azzeraForzeScheda = true;         // the board's forces are zeroed at the start
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force

@@ -2018,6 +2018,25 @@ TEST_F(ProvaSerbia, F4InTheLockRunOrTheBrakingStopsTheMotorsAtOnce)
     }
 }
 
+// A braking whose curve fills: the step's counter stays at the curve's last sample, which
+// every later cycle rewrites, up to the cycle that ends the run.
+TEST_F(ProvaSerbia, ABrakingThatFillsItsCurveRewritesTheLastSample)
+{
+    ASSERT_TRUE(motoriAvviati(false, false));
+    ASSERT_TRUE(prova->letturaVelocitaVuoto());
+    prova->iniziomem = clk.nowMs();
+    prova->lettureFreno.impostaIndiciLetture(1, CAMPIONIPERSERIE - 5);
+    EXPECT_TRUE(prova->frenata());
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    EXPECT_EQ(l.indiciLetture(1), CAMPIONIPERSERIE);
+    // The last sample is the stopping cycle's, 30 s into the measurement.
+    EXPECT_GT(l.valore(1, 5, CAMPIONIPERSERIE), 29900);
+    EXPECT_LE(l.valore(1, 5, CAMPIONIPERSERIE), prova->RISULTATIVEICOLO[1].TEMPOFRENATASX);
+    EXPECT_LT(l.valore(1, 5, CAMPIONIPERSERIE - 1), 1000);
+    EXPECT_EQ(ultimaUscita(), 0);
+    veicolo.reset();
+}
+
 // ---- braking time limits ----
 
 TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
