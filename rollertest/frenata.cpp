@@ -142,8 +142,9 @@ bool TPROVARULLIBASE::frenata()
                 }
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 // The left run of a four-wheel-drive axle keeps its largest line pressure too,
-                // in every edition: the right run stops once its pressure reaches it, and
-                // with the -1 the motor start leaves it would stop at its first reading.
+                // in every edition. Mends a plainly wrong result: the right run stops once its
+                // pressure reaches it, and with the -1 the motor start leaves it stopped at its
+                // first reading, before the driver braked, its wheel's force about 0.
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
             }

@@ -212,7 +212,8 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     // The lock values, whatever ended the run.
     valoriBloccaggio(latomisura, divisore);
     // The right lock run's pressure threshold has served: the service runs that follow
-    // judge their own (left over, it would end the next run at its first cycle).
+    // judge their own. Mends a plainly wrong result: left over, it ended the next run at its
+    // first cycle, before the driver braked.
     sogliaPressione = false;
     // The operator sees the lock values (also after a stop from outside).
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
