@@ -201,10 +201,10 @@ void TCONSEGNA::omologazioneEChiave()
     else
         programma.TIPOCOLLEGAMENTO = "3";
     const QString collegamento = programma.TIPOCOLLEGAMENTO == "4" ? "RETE" : "DIR";
-    // Without a current key the identity is cleared rather than kept: kept, it would be the
-    // identity an earlier file was signed under (another approval number or link, a car's
-    // for the motorcycle that follows) or the start-up's placeholder, and the file would be
-    // signed under a key that is not its own.
+    // Without a current key the identity is cleared rather than kept. Mends a plainly wrong
+    // result (a file signed under a key that is not its own): kept, it would be the identity
+    // an earlier file was signed under (another approval number or link, a car's for the
+    // motorcycle that follows) or the start-up's placeholder.
     if (!cercaChiave || !cercaChiave(programma.OMOLOGAZIONE, collegamento, id, data))
         id = data = QString();
     programma.IDChiave = id;

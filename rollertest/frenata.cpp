@@ -102,22 +102,10 @@ bool TPROVARULLIBASE::frenata()
     // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
     // slip, on the command force or on the left run's pedal force or line pressure.
     const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
-    // The countdown. Where an edition counts its limit from this call (the car bench's, and
-    // the truck bench's 30 s), the countdown shows the same seconds, down to 0 when the
-    // limit ends the run; a run without a limit counts down from the measurement's start and
-    // stops at 0. Mends a plainly wrong result: counted from the start of the measurement (before the
-    // parasitic forces and the ovality hold) and from the 20 s of a first axle, it started
-    // lower than the time the run is given and went on below 0 while the run still waited
-    // for the driver.
-    const bool contoDelLimite = regole.contoAllaRovesciaDelLimiteAuto && limiteTempo;
+    // The countdown: tempoMaxProvaMs less the whole seconds since the start of the
+    // measurement, below 0 once they have passed.
     const qint64 limiteMs = truck ? 30000 : regole.limiteAutoMs;
-    const auto contoAllaRovescia = [&]() -> qint64 {
-        if (contoDelLimite)
-            return std::max<qint64>(limiteMs / 1000 - (clk.nowMs() - inizio) / 1000, 0);
-        if (regole.contoAllaRovesciaDelLimiteAuto)
-            return std::max<qint64>(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000, 0);
-        return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
-    };
+    const auto contoAllaRovescia = [&]() -> qint64 { return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000; };
     // The countdown shows the seconds left from the call on, also while the driver has not
     // braked yet. Mends a plainly wrong result: reading "0 s" at the call and in every cycle without
     // braking, it showed the run as out of time while its limit ran, then jumped to the
@@ -154,8 +142,9 @@ bool TPROVARULLIBASE::frenata()
                 }
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 // The left run of a four-wheel-drive axle keeps its largest line pressure too,
-                // in every edition: the right run stops once its pressure reaches it, and
-                // with the -1 the motor start leaves it would stop at its first reading.
+                // in every edition. Mends a plainly wrong result: the right run stops once its
+                // pressure reaches it, and with the -1 the motor start leaves it stopped at its
+                // first reading, before the driver braked, its wheel's force about 0.
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
             }
@@ -174,7 +163,8 @@ bool TPROVARULLIBASE::frenata()
             }
             aggiornaLancetta(divisore, mostraDX);
         }
-        pressioniCiclo(PROVAPERASSE, ariaCompressa, pressione, pressione2);
+        if (pressioniCiclo(PROVAPERASSE, ariaCompressa, pressione, pressione2) && regole.tracciaPressione4wd)
+            traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
         const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
 
         // Command forces.
@@ -201,12 +191,13 @@ bool TPROVARULLIBASE::frenata()
                         "MEMORIZZAZIONE PEDALOMETRO LATO SX: " + dueDecimali(corsa.ped4wd), false);
         }
 
-        // The sample (a full store refuses it; the run goes on).
+        // The sample (a full curve refuses it, or rewrites its last sample where the edition stops
+        // the counter there; the run goes on).
         // Stamped with the start of its cycle, so the samples keep the cycle's spacing.
         const double ms = double(cadenza.inizioCiclo() - iniziomem);
         if (latoDX) {
             if (!quattro)
-                lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
+                lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms, regole.limiteIndiceCurva);
             else if (PROVAPERASSE == 1) {
                 if (!massimiDeiLati) {
                     maxFrenoSX = std::max(maxFrenoSX, frenoSX);
@@ -224,7 +215,7 @@ bool TPROVARULLIBASE::frenata()
         } else {
             sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
             if (frenoSX >= sogliaAcquisizioneFreno)
-                lettureFreno.aggiungi(curva, frenoSX, 0, pedalometro, pedalometro2, ms);
+                lettureFreno.aggiungi(curva, frenoSX, 0, pedalometro, pedalometro2, ms, regole.limiteIndiceCurva);
         }
 
         // Live imbalance.
@@ -256,7 +247,8 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
-        const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > limiteMs;
+        const qint64 durataLimite = !truck && regole.limiteAutoDallaMisura ? adesso : clk.nowMs() - inizio;
+        const bool fuoriTempo = limiteTempo && durataLimite > limiteMs;
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;
         const auto ferma = [&] {
@@ -328,6 +320,8 @@ bool TPROVARULLIBASE::frenata()
 
         if (fermata) {
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            if (regole.controlliDopoArresto)
+                controlliPeriodici(true, false);
             break;
         }
         controlliPeriodici(true, false);
@@ -390,6 +384,11 @@ void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, boo
         return;
     }
     maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+    // A left run that measured no command force (or a bench without a pedal meter) gives
+    // the right run nothing to reach. Mends a plainly wrong result: compared with 0, the
+    // right run would stop at the first cycle ("RAGGIUNTO SFORZO"), before the driver
+    // braked, and the right wheel's force of that moment (about 0) would be kept as its
+    // braking or lock force, failing the axle on a brake never measured.
     sogliaPedalometro = conMisuratore && riferimento > 0 && (oltre ? pedalometro > riferimento : pedalometro >= riferimento);
     if (sogliaPedalometro)
         traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(riferimento, 'f', 2));

@@ -193,17 +193,27 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             ferma();
             traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
         }
-        if (fermata) {
+        // The cycle that stops the run makes its periodic checks too.
+        if (fermata)
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
-            break;
-        }
         controlliPeriodici(true, false);
+        if (fermata)
+            break;
     }
 
+    // Stopped from outside: the motors' stop goes out before the lock values are shown.
+    // Mends input handled unsafely: F4 (the operator leaving the test) stops no motor
+    // itself, and the rollers went on turning under the vehicle for the 2 s the lock
+    // values stay on the screen.
+    if (!fermata) {
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    }
     // The lock values, whatever ended the run.
     valoriBloccaggio(latomisura, divisore);
     // The right lock run's pressure threshold has served: the service runs that follow
-    // judge their own (left over, it would end the next run at its first cycle).
+    // judge their own. Mends a plainly wrong result: left over, it ended the next run at its
+    // first cycle, before the driver braked.
     sogliaPressione = false;
     // The operator sees the lock values (also after a stop from outside).
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
@@ -411,18 +421,14 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     TREGOLEFRENATA r;
     r.tempoMaxProvaMs = tempoMassimoFrenata(PROVAINCORSO, programma.VEICOLOINESAME.VEICOLO4WD, PROVAPERASSE);
     r.limiteIndice4wd = CAMPIONIPERSERIE;
+    r.limiteIndiceCurva = CAMPIONIPERSERIE;
     r.mediaVisualizzazione = false;
     r.azzeraForzeScheda = false;
     r.pedale4wdOltre = true;
-    // The 30 s of a car bench count from the start of the braking run, not from the start
-    // of the measurement. Mends a plainly wrong result: counted from the measurement's start, they would
-    // take in the parasitic forces and the ovality hold, which has no limit of its own; a
-    // driver who needed 27 s to hold the band would be left 3 s to brake, and after 30 s
-    // the braking would end at its first cycle with "RAGGIUNTO TEMPO MASSIMO" and no
-    // braking measured, as if it had been.
+    // The 30 s of a car bench count from the start of the measurement.
     r.limiteAutoMs = 30000;
+    r.limiteAutoDallaMisura = true;
     r.limiteAutoRegistraTempo = true;
-    r.contoAllaRovesciaDelLimiteAuto = true;
     // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.
     r.limiteTempo4wdAuto = true;
     r.limiteTempo4wdAutocarro = false;
@@ -434,6 +440,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.arrestoDellaScheda = false;
     // Each cycle's Freno.log line holds the board's forces alone.
     r.tracciaForzeMedie = false;
+    r.tracciaPressione4wd = true;
+    r.controlliDopoArresto = true;
     return r;
 }
 

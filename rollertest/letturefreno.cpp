@@ -65,7 +65,8 @@ void TLETTUREFRENO::impostaIndice(std::vector<int>& v, int curva, int i)
         v[static_cast<std::size_t>(curva)] = std::clamp(i, 1, m_campioni + 1);
 }
 
-bool TLETTUREFRENO::aggiungi(int curva, double frenoSX, double frenoDX, double ped1, double ped2, double tempoMs)
+bool TLETTUREFRENO::aggiungi(int curva, double frenoSX, double frenoDX, double ped1, double ped2, double tempoMs,
+                             int limiteIndice)
 {
     const int i = indiciLetture(curva);
     if (!dentro(curva, 1, i))
@@ -75,7 +76,8 @@ bool TLETTUREFRENO::aggiungi(int curva, double frenoSX, double frenoDX, double p
     m_valori[posizione(curva, 3, i)] = std::trunc(ped1);
     m_valori[posizione(curva, 4, i)] = std::trunc(ped2);
     m_valori[posizione(curva, 5, i)] = std::trunc(tempoMs);
-    m_indici[static_cast<std::size_t>(curva)] = i + 1;
+    if (i < limiteIndice)
+        m_indici[static_cast<std::size_t>(curva)] = i + 1;
     return true;
 }
 

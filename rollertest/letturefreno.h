@@ -15,6 +15,7 @@
 // A plain value: copying it copies every series (the corrected copies of the step
 // computations are such copies).
 
+#include <limits>
 #include <vector>
 
 constexpr int SERIEPERCURVA = 6;
@@ -49,8 +50,10 @@ public:
     void impostaIndiceLettureDX(int curva, int i) { impostaIndice(m_indiciDX, curva, i); }
 
     // One sample of an ordinary step at indiciLetture (the five series), then the index
-    // moves on. False when the curve is full (nothing stored, the index stays).
-    bool aggiungi(int curva, double frenoSX, double frenoDX, double ped1, double ped2, double tempoMs);
+    // moves on while it is below `limiteIndice`: a curve whose index reaches it keeps
+    // rewriting that sample. False when the curve is full (nothing stored, the index stays).
+    bool aggiungi(int curva, double frenoSX, double frenoDX, double ped1, double ped2, double tempoMs,
+                  int limiteIndice = std::numeric_limits<int>::max());
     // One sample of a four-wheel-drive run (left: series 1, 2 and 5 at indiceLettureSX;
     // right: series 3, 4 and 6 at indiceLettureDX). The index moves on only while it is
     // below `limiteIndice`, so a run that reaches it keeps rewriting that sample. False

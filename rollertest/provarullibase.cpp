@@ -1342,9 +1342,9 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", conto);
                 } else {
                     cypress->pesaturaRulliAutocarro(b1, b1);
-                    // A cell below its zero reads as 0 in every edition: a negative reading
-                    // would be stored as a negative wheel mass and take its side's share
-                    // off the axle's efficiency.
+                    // A cell below its zero reads as 0 in every edition. Mends a plainly wrong
+                    // result: a negative reading would be stored as a negative wheel mass and
+                    // take its side's share off the axle's efficiency.
                     cypress->pesoSX = std::max(cypress->pesoSX, 0.0);
                     cypress->pesoDX = std::max(cypress->pesoDX, 0.0);
                     cypress->pesoTOT = std::max(cypress->pesoTOT, 0.0);
@@ -1633,9 +1633,10 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         azzeraEstremi(1);
                     }
                 }
-                // A start that a stop (Esc, F5) interrupted is not sent again: sent on the
-                // next pass it would start the motors the operator has just stopped. The
-                // run-up check finds them still and the operator chooses.
+                // A start that a stop (Esc, F5) interrupted is not sent again. Mends input
+                // handled unsafely: sent on the next pass it would start the motors the
+                // operator has just stopped. The run-up check finds them still and the
+                // operator chooses.
                 if (!accettato && cypress->partenzaInterrotta)
                     break;
             }

@@ -175,15 +175,17 @@ public:
     struct TREGOLEFRENATA {
         int tempoMaxProvaMs = 60000;           // the countdown's start
         int limiteIndice4wd = LIMITEINDICE4WD; // a four-wheel-drive run's counter stops here
+        // An ordinary or single-roller step's counter stops here, later samples rewriting the
+        // last one (by default it runs on, and a full curve refuses further samples).
+        int limiteIndiceCurva = std::numeric_limits<int>::max();
         bool mediaVisualizzazione = true;      // the display shows means of three readings
         bool azzeraForzeScheda = true;         // the board's forces are zeroed at the start
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
-        qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
+        qint64 limiteAutoMs = 60000;           // time limit of a car bench
+        // The car bench's limit counts from the start of the measurement (iniziomem, before
+        // the parasitic forces), not from the call; a truck bench's counts from the call.
+        bool limiteAutoDallaMisura = false;
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
-        // A run with a time limit (car or truck bench) counts down the limit's seconds left
-        // from the call, one without counts tempoMaxProvaMs from iniziomem; never below 0
-        // (false: tempoMaxProvaMs from iniziomem, below 0 once it has passed).
-        bool contoAllaRovesciaDelLimiteAuto = false;
         bool limiteTempo4wdAuto = false;       // a four-wheel-drive run on a car bench has the time limit
         bool limiteTempo4wdAutocarro = false;  // a four-wheel-drive run on a truck bench has the time limit
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
@@ -199,6 +201,12 @@ public:
         bool arrestoDellaScheda = true;
         // Freno.log also gets the forces the run last took, beside the board's, each cycle.
         bool tracciaForzeMedie = true;
+        // Each cycle of the right run of an air-braked four-wheel-drive axle at the left
+        // run's line pressure writes "RAGGIUNTA PRESSIONE LATO SX" in the debug trace,
+        // whether or not the bench stops the run there.
+        bool tracciaPressione4wd = false;
+        // The cycle that stops the run still makes its periodic checks (a board reading).
+        bool controlliDopoArresto = false;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The braking run's countdown reads "0 s" at its call and in every cycle without

@@ -1373,11 +1373,11 @@ TEST_F(ProvaSerbia, OrdinaryCarOvalityWindowStartsWhenBothWheelsAcquire)
     EXPECT_EQ(destro, prova->RISULTATIVEICOLO[1].OVALIZZAZIONEDX);
 }
 
-// The braking of a car counts down the 30 s its limit counts from the braking's call, down
-// to 0 s when the limit ends it, on the first plan entry too, however long the parasitic
-// forces and the ovality hold took before it. The driver of a free single-axle test holds
-// the pedal steady after the hold and never locks the wheels.
-TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
+// The braking of a car ends 30 s after the measurement began, the parasitic forces and
+// the ovality hold included, and its countdown counts the 20 s of a first plan entry from
+// the same moment, below 0 once they have passed. The driver of a free single-axle test
+// holds the pedal steady after the hold and never locks the wheels.
+TEST_F(ProvaSerbia, CarBrakingEndsThirtySecondsAfterTheMeasurementBegan)
 {
     autoIdraulicaConSoglie();
     programma.STAZIONAMENTO = false;
@@ -1391,12 +1391,13 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
     const qint64 chiamata = operatore.tempoAvviso(QStringLiteral("FRENARE GRADUALMENTE"));
     const qint64 fine = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO TEMPO MASSIMO"));
     ASSERT_GT(chiamata, 0);
-    ASSERT_GT(fine, chiamata + 30000);
-    EXPECT_LE(fine, chiamata + 30300);
     // The measurement began well before the call (the parasitic forces, the ovality hold).
-    EXPECT_GT(chiamata - prova->iniziomem, 7000);
-    // The call clears the countdown ("0 s"); each cycle then shows 30 s less the whole
-    // seconds since the call: 30, 29, ... 0.
+    ASSERT_GT(chiamata - prova->iniziomem, 7000);
+    EXPECT_GT(fine, prova->iniziomem + 30000);
+    EXPECT_LE(fine, prova->iniziomem + 30300);
+    EXPECT_LT(fine, chiamata + 30000 - 5000);
+    // The call clears the countdown ("0 s"); each cycle then shows 20 s less the whole
+    // seconds since the measurement began, down to -10 in the cycle the limit ends.
     QList<int> mostrati;
     for (const auto& [testo, ms] : operatore.secondiNelTempo) {
         if (ms < chiamata || ms > fine)
@@ -1404,16 +1405,15 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
         SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - chiamata << " ms");
         ASSERT_TRUE(testo.endsWith(" s"));
         const int s = testo.chopped(2).toInt();
-        EXPECT_GE(s, 0);
         if (!mostrati.isEmpty()) {
-            EXPECT_EQ(s, std::max<qint64>(30 - (ms - chiamata) / 1000, 0));
+            EXPECT_EQ(s, 20 - (ms - prova->iniziomem) / 1000);
         }
         mostrati << s;
     }
-    QList<int> attesi{0};
-    for (int s = 30; s >= 0; --s)
-        attesi << s;
-    EXPECT_EQ(mostrati, attesi);
+    ASSERT_GE(mostrati.size(), 3);
+    EXPECT_EQ(mostrati.first(), 0);
+    EXPECT_EQ(mostrati[1], 20 - (chiamata - prova->iniziomem) / 1000);
+    EXPECT_EQ(mostrati.last(), -10);
     veicolo.reset();
 }
 
@@ -1488,9 +1488,9 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
 {
     // The free single-axle test of a car whose brake pulls to the left while the driver
-    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 10 s,
+    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 2 s,
     // then brakes to 2390 N on both wheels, holds, and eases off to 1500 N before the 30 s of
-    // the braking end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
+    // the measurement end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
     // band [1075, 1575] N around the hold. Forces are the readings (the rolling resistance
     // of 12 kg included), times from the motors' start.
     constexpr double kResistenzaKg = 12;
@@ -1501,10 +1501,10 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
                                {kInizioTenuta + 500, kg(1300)},
                                {kFineTenuta, kg(1300)},
                                {kFineTenuta + 1000, kg(cedimentoN)},
-                               {35000, kg(cedimentoN)},
-                               {38000, kg(2390)},
-                               {41000, kg(2390)},
-                               {42000, kg(1500)}};
+                               {kFineTenuta + 3000, kg(cedimentoN)},
+                               {kFineTenuta + 5000, kg(2390)},
+                               {kFineTenuta + 7000, kg(2390)},
+                               {kFineTenuta + 8000, kg(1500)}};
     };
     autoIdraulicaConSoglie();
     programma.STAZIONAMENTO = false;
@@ -1528,8 +1528,10 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
     ASSERT_GT(ultimo, 1);
     EXPECT_EQ(l.valore(1, 1, ultimo), 2390);
     EXPECT_EQ(l.valore(1, 2, ultimo), 2390);
-    // The braking ran 5.6 s past the last peak sample (it ends on its 30 s limit).
-    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 5000);
+    // The braking ran on past the last peak sample, to its 30 s from the measurement's start.
+    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 2000);
+    EXPECT_GT(r.TEMPOFRENATASX, 30000);
+    EXPECT_LT(r.TEMPOFRENATASX, 30300);
     operatore.suTesto = {};
 }
 
@@ -1981,14 +1983,69 @@ TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
     EXPECT_TRUE(form.OVAL_SX1->isHidden());
 }
 
+// F4 during the lock run or the braking of a whole test: the motors' stop is on the wire
+// within a second of the key (the lock values still stay on the screen for 2 s).
+TEST_F(ProvaSerbia, F4InTheLockRunOrTheBrakingStopsTheMotorsAtOnce)
+{
+    const QStringList fasi = {"FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI", "FRENARE GRADUALMENTE"};
+    for (const QString& fase : fasi) {
+        SCOPED_TRACE(fase.toStdString());
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        nuovaSerbia();
+        qint64 quando = -1;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != fase || quando >= 0)
+                return;
+            quando = 0;
+            clk.scheduleIn(500, [&] {
+                quando = clk.nowMs();
+                operatore.premi(4);
+            });
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        ASSERT_GT(quando, 0);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        const std::optional<qint64> stop = fermataSulFilo(line, quando);
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_LT(*stop - quando, 1000);
+        EXPECT_FALSE(avvioSulFilo(line, quando));
+        EXPECT_EQ(ultimaUscita() & kBitMotori, 0);
+        veicolo.reset();
+        line.clearRequests();
+    }
+}
+
+// A braking whose curve fills: the step's counter stays at the curve's last sample, which
+// every later cycle rewrites, up to the cycle that ends the run.
+TEST_F(ProvaSerbia, ABrakingThatFillsItsCurveRewritesTheLastSample)
+{
+    ASSERT_TRUE(motoriAvviati(false, false));
+    ASSERT_TRUE(prova->letturaVelocitaVuoto());
+    prova->iniziomem = clk.nowMs();
+    prova->lettureFreno.impostaIndiciLetture(1, CAMPIONIPERSERIE - 5);
+    EXPECT_TRUE(prova->frenata());
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    EXPECT_EQ(l.indiciLetture(1), CAMPIONIPERSERIE);
+    // The last sample is the stopping cycle's, 30 s into the measurement.
+    EXPECT_GT(l.valore(1, 5, CAMPIONIPERSERIE), 29900);
+    EXPECT_LE(l.valore(1, 5, CAMPIONIPERSERIE), prova->RISULTATIVEICOLO[1].TEMPOFRENATASX);
+    EXPECT_LT(l.valore(1, 5, CAMPIONIPERSERIE - 1), 1000);
+    EXPECT_EQ(ultimaUscita(), 0);
+    veicolo.reset();
+}
+
 // ---- braking time limits ----
 
 TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
 {
-    // Nobody brakes: the run ends on its time limit, counted from the call, or, for the
-    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s). The
-    // countdown on screen counts the limit's 30 s from the call down to 0 on either bench;
-    // the run without a limit counts from the measurement's start. None goes below 0.
+    // Nobody brakes: the run ends on its time limit, on a car bench 30 s after the
+    // measurement began, on a truck bench 30 s after the call, or, for the left run of a
+    // four-wheel-drive axle on a truck bench, never (Esc after 45 s). The countdown on
+    // screen counts the first entry's 20 s from the measurement's start, below 0 once they
+    // have passed.
     struct Caso {
         const char* nome;
         bool autocarro, quattro;
@@ -2000,11 +2057,16 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
     };
     const Caso casi[] = {
         {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
-        // A long ovality hold before the braking does not shorten it.
-        {"car, measurement begun 25 s before", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true,
+        // A long ovality hold before the braking leaves it the rest of the 30 s.
+        {"car, measurement begun 25 s before", false, false, true, 5000, "RAGGIUNTO TEMPO MASSIMO", true, true,
          25000},
         {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
+        {"four-wheel-drive car, left run, measurement begun 10 s before", false, true, true, 20000,
+         "RAGGIUNTO TEMPO MASSIMO", true, false, 10000},
         {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
+        // A truck bench counts its 30 s from the call.
+        {"truck, measurement begun 25 s before", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false,
+         25000},
         {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
     };
     for (const Caso& c : casi) {
@@ -2026,14 +2088,15 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
             if (testo == QLatin1String("0 s"))
                 continue;
             SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - t0 << " ms");
-            const qint64 attesi = c.fermata ? 30 - (ms - t0) / 1000 : 20 - (ms - prova->iniziomem) / 1000;
-            EXPECT_EQ(testo, QString::number(std::max<qint64>(attesi, 0)) + " s");
+            EXPECT_EQ(testo, QString::number(20 - (ms - prova->iniziomem) / 1000) + " s");
             if (contati.isEmpty() || contati.last() != testo)
                 contati << testo;
         }
         ASSERT_FALSE(contati.isEmpty());
-        EXPECT_EQ(contati.first(), c.fermata ? QStringLiteral("30 s") : QStringLiteral("20 s"));
-        EXPECT_EQ(contati.last(), QStringLiteral("1 s"));
+        EXPECT_EQ(contati.first(), QString::number(20 - c.misuraPrimaMs / 1000) + " s");
+        // The last cycle: the one just past the limit, or the one just before Esc.
+        const qint64 ultimoCiclo = c.misuraPrimaMs + (c.fermata ? c.durata + 1 : c.durata - 1);
+        EXPECT_EQ(contati.last(), QString::number(20 - ultimoCiclo / 1000) + " s");
         EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
         if (*c.avviso) {
             EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
@@ -2043,6 +2106,41 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
         prova->RISULTATIVEICOLO[1] = TRISULTATIASSE{};
+    }
+}
+
+// The cycle that stops a lock run or a braking run still reads the bench: after the motors'
+// stop on the wire the board gets one more reading request before the run returns.
+TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
+{
+    struct Caso {
+        const char* nome;
+        bool bloccaggio;   // the lock run (else the braking)
+        const char* avviso;
+    };
+    const Caso casi[] = {{"lock run", true, "FUORI TEMPO MASSIMO"}, {"braking", false, "RAGGIUNTO TEMPO MASSIMO"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(motoriAvviati(false, false));
+        if (!c.bloccaggio) {
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+        }
+        operatore.avvisi.clear();
+        line.clearRequests();
+        EXPECT_TRUE(c.bloccaggio ? serbia->frenataMax(1) : prova->frenata());
+        EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
+        qsizetype arresto = -1;
+        for (qsizetype i = 0; i < line.requests().size(); ++i)
+            if (line.requests()[i].letter == 'O')
+                arresto = i;
+        ASSERT_GE(arresto, 0);
+        int letture = 0;
+        for (qsizetype i = arresto + 1; i < line.requests().size(); ++i)
+            letture += line.requests()[i].letter == 'X';
+        EXPECT_EQ(letture, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
     }
 }
 
@@ -2256,6 +2354,65 @@ TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     // The threshold served the lock run only: the service runs judge their own.
     EXPECT_FALSE(prova->sogliaPressione);
     EXPECT_EQ(ultimaUscita(), 0);
+    sensori.stopReadings();
+    prova->PressSX.reset();
+}
+
+// The service runs of the same axle: each cycle of the right run at the left run's line
+// pressure is traced too; a bench of the first result layout stops the run there.
+TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveServiceRunsTraceThePressure)
+{
+    const int tipoPfr = GetParam();
+    camion4wdAria(false);
+    programma.TIPOPFR = tipoPfr;
+    programma.FLAGDEBUG = true;
+    QFile::remove(cartella + "/error.log");
+    benchsim::PressureSensor sensori;
+    sensori.setScenario(&line.scenario());
+    sensori.startReadings(20);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{1500, 1500}};
+    c.kPaPerN = 2;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
+    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
+    destra.destro = 0.5;
+    veicolo->pedale(1, {sinistra, destra});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    prova->PressSX = std::make_unique<TConnectPressureSensor>();
+    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    for (int lato = 1; lato <= 2; ++lato) {
+        SCOPED_TRACE(lato);
+        prova->PROVAPERASSE = lato;
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        operatore.avvisi.clear();
+        const bool fermata = prova->frenata();
+        const int tracciate = righe("error.log", "RAGGIUNTA PRESSIONE LATO SX");
+        if (lato == 1) {
+            EXPECT_TRUE(fermata);
+            EXPECT_GT(prova->press4wd, 400);
+            EXPECT_EQ(tracciate, 0);
+        } else if (tipoPfr == 1) {
+            EXPECT_TRUE(fermata);
+            EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+            // The cycle that reached it, and the stop.
+            EXPECT_EQ(tracciate, 2);
+        } else {
+            EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+            EXPECT_GT(tracciate, 1) << "every cycle at the left run's pressure";
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        prova->PROVAPFRATTIVA = true;
+    }
     sensori.stopReadings();
     prova->PressSX.reset();
 }
