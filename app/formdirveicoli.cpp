@@ -47,7 +47,6 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     connect(Action3, &QAction::triggered, AGGIORNABTN, &QPushButton::click);
     connect(AGGIORNABTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::Aggiorna_Veicoli);
     connect(OKBTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::OKBTNClick);
-    connect(TABACC, &QTableWidget::cellDoubleClicked, this, [this] { OKBTN->click(); });
     // Modal, maximised and borderless: the list takes the whole screen, down to the
     // smallest a bench PC has.
     setWindowFlag(Qt::FramelessWindowHint);

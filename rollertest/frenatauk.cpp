@@ -372,9 +372,9 @@ bool TPROVARULLIUK::frenata()
                 slittamentoRaggiunto(false);
             }
         }
-        // The end of every cycle, the last one too: once the braking has ended its motors
-        // are stopped (by the slip stop or by the release), then the periodic checks.
-        if (finito)
+        // The end of every cycle, the last one too: a slip stop leaves neither motor counted
+        // as running; after the release they count as running until the next step starts.
+        if (finito && !risultato)
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
         controlliPeriodici(true, false);
         if (finito)

@@ -16,8 +16,9 @@ namespace {
 const char* const kLibretto = "DatiLibrettoVeicolo";
 
 // The files of a folder whose extension is `estensione` (".AC2"), whatever its case, in
-// name order: the order a folder listing comes in is the file system's and differs from one
-// to another, so the name order stands for it and the list reads the same on every bench.
+// name order. This stands in for the bench PC's folder listing, which its file system
+// returns in name order; the order Qt lists in is the host file system's (hash order on
+// some), so the name order is asked for.
 QStringList fileConEstensione(const QString& cartella, const QString& estensione)
 {
     if (cartella.isEmpty())

@@ -1117,7 +1117,14 @@ TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
     EXPECT_EQ(righeErrori, 1);
     EXPECT_TRUE(d.isVisible());
 
+    // A double click only selects its row: the list confirms on its keys and its button.
     d.TABACC->selectRow(0);
+    const QRect cella = d.TABACC->visualItemRect(d.TABACC->item(0, 1));
+    QTest::mouseClick(d.TABACC->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::mouseDClick(d.TABACC->viewport(), Qt::LeftButton, {}, cella.center());
+    QTest::qWait(30);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(b.programma.VEICOLOINESAME.TARGA, "PULITA");
     d.setFocus();
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());

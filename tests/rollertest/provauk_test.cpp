@@ -884,6 +884,17 @@ TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
         }
         EXPECT_GT(arresto, tFine - 200);
         EXPECT_LE(arresto, tFine);
+        // The rollers run down after that stop: on a clamp bench F7 and F8 leave the clamps
+        // as they are until the next step starts its motors' count afresh.
+        {
+            const QString modello = servizi.CONFIGURAZIONE.TIPOPFR;
+            servizi.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K1340 LD");
+            const auto uscite = board1.storiaUscite().size();
+            uk->MorsaAnterioreExecute();
+            uk->MorsaPosterioreExecute();
+            EXPECT_EQ(board1.storiaUscite().size(), uscite);
+            servizi.CONFIGURAZIONE.TIPOPFR = modello;
+        }
         EXPECT_TRUE(uk->velRullinoSxVuoto > 0);
         EXPECT_TRUE(uk->rateDecCalcolato);
         EXPECT_LT(uk->RATEDEC_SX, 0);
