@@ -31,6 +31,22 @@
 #include "platform/applicazione.h"
 #include "platform/dialogs.h"
 
+// Posts a change the start-up makes to the configuration row. A row the database refuses
+// to save is shown in the application's error report and left as it is stored: unseen, the
+// refusal would pass for a saved rate or country (a failure reported as success), and the
+// refused change, kept pending in the row, would make every later save of the row fail as
+// well. The start-up goes on, as at its other errors: ended here, the program would stay
+// open without its model, channel map or language, or without its version label and the
+// report of a finished update (a plainly wrong result).
+void TFORMINIZIALE::salvaRigaAvvio(TDBTable& conf)
+{
+    if (conf.post())
+        return;
+    const QString errore = conf.lastError();
+    conf.cancel();
+    platform::Applicazione::rapportoErrore(errore, this);
+}
+
 bool TFORMINIZIALE::FormShow()
 {
     // Program folder (also the exchange services' work folder).
@@ -142,7 +158,7 @@ bool TFORMINIZIALE::FormShow()
         if (conf.fieldByName("BAUDRATE").asInteger() != 57600) {
             conf.edit();
             conf.fieldByName("BAUDRATE").setAsInteger(57600);
-            conf.post();
+            salvaRigaAvvio(conf);
         }
     }
 
@@ -254,7 +270,7 @@ bool TFORMINIZIALE::FormShow()
         }
         conf.edit();
         conf.fieldByName("PAESE").setAsInteger(paese);
-        conf.post();
+        salvaRigaAvvio(conf);
     }
 
     // Version label and the report of a finished update.
