@@ -340,7 +340,8 @@ void TFORMINIZIALE::scriviIdentificazioni()
 {
     TDBTable& conf = DM->CONFIGURAZIONE;
     // A date never entered is written empty: as the day zero of the calendar it would read
-    // "30121899", a date the network would take for a real one.
+    // "30121899", a date the network would take for a real one. This mends that plainly
+    // wrong result.
     const auto data = [&conf](const char* col) {
         const QDateTime d = conf.fieldByName(col).asDateTime();
         return d.isValid() ? d.toString("ddMMyyyy") : QString();
@@ -361,8 +362,8 @@ void TFORMINIZIALE::scriviIdentificazioni()
     dati.TIPOAPPA = "F";
     const QString cartella = platform::joinPath(conf.fieldByName("OUTPUTMCTC").asString(), "ID");
     // A file that cannot be written (or a name refused) leaves the network reading the one
-    // of an earlier start, or none: this mends a failure reported as success (one that went unseen). It is logged
-    // and the start-up goes on; a missing folder is no error.
+    // of an earlier start, or none: this mends a failure reported as success (one that went
+    // unseen). It is logged and the start-up goes on; a missing folder is no error.
     const auto scriviFile = [this, &cartella](const tidfile& d) {
         const EsitoIdentificazione esito = SCRIVI_IDENTIFICAZIONE(cartella, d);
         if (esito == EsitoIdentificazione::ErroreScrittura || esito == EsitoIdentificazione::NomeRifiutato)
