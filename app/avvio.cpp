@@ -31,6 +31,22 @@
 #include "platform/applicazione.h"
 #include "platform/dialogs.h"
 
+// Posts a change the start-up makes to the configuration row. A row the database refuses
+// to save is shown in the application's error report and left as it is stored: unseen, the
+// refusal would pass for a saved rate or country (a failure reported as success), and the
+// refused change, kept pending in the row, would make every later save of the row fail as
+// well. The start-up goes on, as at its other errors: ended here, the program would stay
+// open without its model, channel map or language, or without its version label and the
+// report of a finished update (a plainly wrong result).
+void TFORMINIZIALE::salvaRigaAvvio(TDBTable& conf)
+{
+    if (conf.post())
+        return;
+    const QString errore = conf.lastError();
+    conf.cancel();
+    platform::Applicazione::rapportoErrore(errore, this);
+}
+
 bool TFORMINIZIALE::FormShow()
 {
     // Program folder (also the exchange services' work folder).
@@ -142,7 +158,7 @@ bool TFORMINIZIALE::FormShow()
         if (conf.fieldByName("BAUDRATE").asInteger() != 57600) {
             conf.edit();
             conf.fieldByName("BAUDRATE").setAsInteger(57600);
-            conf.post();
+            salvaRigaAvvio(conf);
         }
     }
 
@@ -254,7 +270,7 @@ bool TFORMINIZIALE::FormShow()
         }
         conf.edit();
         conf.fieldByName("PAESE").setAsInteger(paese);
-        conf.post();
+        salvaRigaAvvio(conf);
     }
 
     // Version label and the report of a finished update.
@@ -324,7 +340,8 @@ void TFORMINIZIALE::scriviIdentificazioni()
 {
     TDBTable& conf = DM->CONFIGURAZIONE;
     // A date never entered is written empty: as the day zero of the calendar it would read
-    // "30121899", a date the network would take for a real one.
+    // "30121899", a date the network would take for a real one. This mends that plainly
+    // wrong result.
     const auto data = [&conf](const char* col) {
         const QDateTime d = conf.fieldByName(col).asDateTime();
         return d.isValid() ? d.toString("ddMMyyyy") : QString();
@@ -345,8 +362,8 @@ void TFORMINIZIALE::scriviIdentificazioni()
     dati.TIPOAPPA = "F";
     const QString cartella = platform::joinPath(conf.fieldByName("OUTPUTMCTC").asString(), "ID");
     // A file that cannot be written (or a name refused) leaves the network reading the one
-    // of an earlier start, or none: this mends a failure reported as success (one that went unseen). It is logged
-    // and the start-up goes on; a missing folder is no error.
+    // of an earlier start, or none: this mends a failure reported as success (one that went
+    // unseen). It is logged and the start-up goes on; a missing folder is no error.
     const auto scriviFile = [this, &cartella](const tidfile& d) {
         const EsitoIdentificazione esito = SCRIVI_IDENTIFICAZIONE(cartella, d);
         if (esito == EsitoIdentificazione::ErroreScrittura || esito == EsitoIdentificazione::NomeRifiutato)

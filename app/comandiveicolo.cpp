@@ -45,6 +45,11 @@ bool esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
 void leggiVeicoloNordiva(TFORMINIZIALE& f)
 {
     f.VEICOLOINESAME = VEICOLO{};
+    // A booking number that would name a file outside the booking folder (a path separator,
+    // "..") reads nothing, as a file that is not there: read as it stands it would fill the
+    // vehicle from any file of the disk, which mends input handled unsafely. No number (a
+    // free test) reads nothing either: the file ".cg" names no vehicle, and read it would
+    // put a vehicle no booking named into the test, a plainly wrong result.
     if (!platform::isSafeOutsideName(f.PROTOCOLLO))
         return;
     QString errore;

@@ -22,6 +22,7 @@ class TMODULOUPDATE;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
+class TDBTable;
 class ParameterStore;
 class tmultilanguage;
 class IndirizziPiastre;
@@ -237,6 +238,7 @@ private:
     void applicaMappaCanali(const MappaCanali& m);
     void scriviIdentificazioni();
     void leggiChiavePrivata();
+    void salvaRigaAvvio(TDBTable& conf);
 
     QPixmap m_sfondo;            // the background picture as loaded
     void adattaSfondo();

@@ -717,14 +717,22 @@ void TFORMINSERIMENTO::FormShow()
         if (paese() == 3) {
             CARICA_VEICOLO_NORDIVA(p.VEICOLOINESAME, true);
         } else if (!FILEPRENOTAZIONE.isEmpty()) {
-            // The file chosen in the pending list; a motorcycle's that is not in the
-            // motorcycle folder came from the car folder.
-            if (TIPOVEICOLO == "M"
-                && (p.MOTO_DIR_IN_PFR.isEmpty()
+            // The file chosen in the pending list, the one it loaded and checked. Looked for
+            // again by its booking number, a file named longer than that number would give
+            // way to another booking's file of the same number, and the form would show
+            // another vehicle than the one confirmed: this mends that plainly wrong result.
+            // A motorcycle's that is not in the motorcycle folder came from the car folder;
+            // one that is in neither folder any more is not loaded, as a motorcycle booking
+            // that is not there.
+            if (TIPOVEICOLO != "M") {
+                CARICA_VEICOLO(FILEPRENOTAZIONE, false);
+            } else if (QFileInfo::exists(FILEPRENOTAZIONE)) {
+                if (p.MOTO_DIR_IN_PFR.isEmpty()
                     || !QFileInfo::exists(
-                        platform::findFileNoCase(p.MOTO_DIR_IN_PFR, QFileInfo(FILEPRENOTAZIONE).fileName()))))
-                motoDaCartellaAuto();
-            CARICA_VEICOLO(FILEPRENOTAZIONE, false);
+                        platform::findFileNoCase(p.MOTO_DIR_IN_PFR, QFileInfo(FILEPRENOTAZIONE).fileName())))
+                    motoDaCartellaAuto();
+                CARICA_VEICOLO(FILEPRENOTAZIONE, false);
+            }
         } else if (const QString e = platform::checkOutsideName(protocollo); !e.isEmpty()) {
             // A booking number that would name a file outside the booking folder (a path
             // separator, "..") is refused with its message and nothing is loaded: read as it

@@ -448,6 +448,53 @@ TEST_F(Avvio, AnEndAskedDuringTheStartUpComesOnceTheStartUpIsOver)
     EXPECT_EQ(QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("; FORMACTIVE."), 0);
 }
 
+// The start-up's own changes to the configuration row (a K2358's rate of 57600 baud, the
+// country taken from the language) over a database that refuses one of them: the refusal
+// is shown in the application's error report, that change is not kept, and the other one
+// and the rest of the start-up still are.
+TEST_F(Avvio, AConfigurationChangeTheDatabaseRefusesIsShownAndTheStartUpGoesOn)
+{
+    struct Caso {
+        const char* rifiutata;   // the column whose write the database refuses
+        int baud;                // stored afterwards
+        int paese;
+    } casi[] = {{"BAUDRATE", 115200, 1}, {"PAESE", 57600, 0}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.rifiutata);
+        const QString home = testutil::freshDir(QString("riga%1").arg(QLatin1String(c.rifiutata)));
+        prepare(home, {{"TIPOPFR", "K2358"}, {"BAUDRATE", 115200}, {"PAESE", 0}, {"LINGUA", 2057}});
+        {
+            TDM d;
+            d.setDatabaseFolder(home + "/DATABASX");
+            ASSERT_TRUE(d.CONFIGURAZIONE.open());
+            QSqlQuery q(d.database());
+            ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiuta BEFORE UPDATE OF %1 ON \"%2\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END")
+                                   .arg(QLatin1String(c.rifiutata), d.CONFIGURAZIONE.tableName())));
+        }
+        dialogs.clear();
+        start();
+        ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs.calls()[0].text.contains("scrittura rifiutata")) << dialogs.texts()[0].toStdString();
+        EXPECT_EQ(dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+        {
+            QSqlQuery q(DM->database());
+            ASSERT_TRUE(q.exec(QString("SELECT BAUDRATE, PAESE FROM \"%1\"").arg(DM->CONFIGURAZIONE.tableName())));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), c.baud);
+            EXPECT_EQ(q.value(1).toInt(), c.paese);
+        }
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger(), c.paese);
+        ASSERT_NE(form->TRADUTTORE, nullptr);
+        EXPECT_EQ(form->TRADUTTORE->Lingua(), 2057);
+        EXPECT_TRUE(form->LABELVERSIONE->text().endsWith(form->VERSIONESOFTWARE))
+            << form->LABELVERSIONE->text().toStdString();
+        form.reset();
+        dm.reset();
+    }
+}
+
 TEST_F(Avvio, CountryFollowsTheLanguageOnABasePlant)
 {
     struct Case { int lingua; int paese; } cases[] = {{2057, 1}, {1036, 3}, {2074, 2}, {2070, 4}, {1040, 0}, {1031, 0}};

@@ -200,6 +200,24 @@ TEST(FormInserimento, LoadsABookingOfEachProtocol)
             EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR == b.programma.MCTC_DIR_IN_PFR, c.cartelleAuto);
         }
     }
+    {
+        // A motorcycle chosen in the pending list whose file has gone from both folders
+        // before the form shows: nothing is loaded, the form keeps its defaults (unlocked)
+        // and the motorcycle folders stay.
+        Banco b;
+        const QString motoIn = b.programma.MOTO_DIR_IN_PFR;
+        b.programma.MOTO_DIR_OUT_PFR = b.home + "/outmoto";
+        TFORMINSERIMENTO f(b.contesto);
+        f.protocollo = "B0000005";
+        f.TIPOVEICOLO = "M";
+        f.FILEPRENOTAZIONE = b.programma.MCTC_DIR_IN_PFR + "/B0000005.AC2";
+        f.show();
+        EXPECT_TRUE(f.EDTARGA->text().isEmpty());
+        EXPECT_TRUE(f.Panel1->isEnabled());
+        EXPECT_TRUE(f.CBRESPONSABILETECNICO->isEnabled());
+        EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR, motoIn);
+        EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, b.home + "/outmoto");
+    }
 }
 
 // An official booking's secondary-brake layout, through both loaders (the booking file,
