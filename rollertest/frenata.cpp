@@ -185,7 +185,7 @@ bool TPROVARULLIBASE::frenata()
                         "VERIFICA PEDALOMETRO LATO DX CON IL SX: SX:" + dueDecimali(corsa.ped4wd) + " DX:"
                             + dueDecimali(pedalometro),
                         false);
-            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre);
+            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre, true, massimiDeiLati);
             if (regole.tracceMisuratorePedale && PROVAPERASSE == 1)
                 logFile(QStringLiteral("PEDALOMETRO.log"),
                         "MEMORIZZAZIONE PEDALOMETRO LATO SX: " + dueDecimali(corsa.ped4wd), false);
@@ -377,13 +377,15 @@ void TPROVARULLIBASE::tracciaSlittamento(bool sinistro, double rullino) const
     traccia("Limite slittamento: " + QString::number(slittamento));
 }
 
-void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore)
+void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore,
+                                         bool alzaMassimoDestro)
 {
     if (corsaLato == 1) {
         riferimento = corsa.maxPed;
         return;
     }
-    maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+    if (alzaMassimoDestro)
+        maxFrenoDX = std::max(maxFrenoDX, frenoDX);
     // A left run that measured no command force (or a bench without a pedal meter) gives
     // the right run nothing to reach. Mends a plainly wrong result: compared with 0, the
     // right run would stop at the first cycle ("RAGGIUNTO SFORZO"), before the driver

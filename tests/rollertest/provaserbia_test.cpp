@@ -2656,6 +2656,54 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
     }
 }
 
+// The right run of a four-wheel-drive axle keeps as its force the largest one of the cycles
+// before its pedal passed the left run's: the cycle that finds the pedal past it stops the
+// run, and its force, braked with more pedal than the left wheel had, is not the wheel's.
+TEST_F(ProvaSerbia, TheRightRunOfAFourWheelDriveAxleKeepsTheForceBeforeItsPedalPassedTheLeftOne)
+{
+    pronta(false, true);
+    registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    PedalometroCom6 pedalometro(line.scenario());
+    prova->pedalometroClient = &pedalometro.client;
+    // A meter that reports every 200 ms: the bench reads the right wheel's force rising with
+    // the pedal some cycles before the meter's reading passes the left run's.
+    pedalometro.meter.stopReadings();
+    pedalometro.meter.startReadings(200);
+    // The left run holds 200 N until its time limit; the right run holds 200 N for 2 s, then
+    // presses on.
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = rampa(kInizioFrenata, 200);
+    destra.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 3000, 200},
+                                     {kInizioFrenata + 5000, 200}, {kInizioFrenata + 5500, 600}};
+    veicolo->pedale(1, {sinistra, destra});
+    for (int lato = 1; lato <= 2; ++lato) {
+        prova->PROVAPERASSE = lato;
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        ASSERT_TRUE(prova->frenata());
+    }
+    pedalometro.meter.stopReadings();
+    ASSERT_TRUE(prova->sogliaPedalometro);
+    const double ped4wd = prova->corsa.ped4wd;
+    ASSERT_GT(ped4wd, 150);
+    // The right run's samples: its force (series 3) and its pedal (series 4).
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    double primaDelSorpasso = 0, alSorpasso = -1;
+    for (int i = 1; i < l.indiceLettureDX(1); ++i) {
+        if (l.valore(1, 4, i) > ped4wd)
+            alSorpasso = std::max(alSorpasso, l.valore(1, 3, i));
+        else
+            primaDelSorpasso = std::max(primaDelSorpasso, l.valore(1, 3, i));
+    }
+    ASSERT_GT(alSorpasso, primaDelSorpasso);
+    EXPECT_EQ(std::trunc(prova->maxFrenoDX), primaDelSorpasso);
+    EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QStringLiteral("RAGGIUNTO SFORZO PEDALE LATO SX"));
+    EXPECT_EQ(ultimaUscita(), 0);
+    prova->pedalometroClient = nullptr;
+    veicolo.reset();
+}
+
 TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 {
     // Nobody brakes: a car's lock run ends 60 s after its call, a truck's after 30 s, and
