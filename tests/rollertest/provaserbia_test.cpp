@@ -2110,18 +2110,32 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
 }
 
 // The cycle that stops a lock run or a braking run still reads the bench: after the motors'
-// stop on the wire the board gets one more reading request before the run returns.
+// stop on the wire the board gets one more reading request before the run returns. The
+// base edition's braking returns at its stop without it.
 TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
 {
     struct Caso {
         const char* nome;
         bool bloccaggio;   // the lock run (else the braking)
+        bool base;         // the base edition's run
         const char* avviso;
+        int letture;       // reading requests after the stop
     };
-    const Caso casi[] = {{"lock run", true, "FUORI TEMPO MASSIMO"}, {"braking", false, "RAGGIUNTO TEMPO MASSIMO"}};
+    const Caso casi[] = {{"lock run", true, false, "FUORI TEMPO MASSIMO", 1},
+                         {"braking", false, false, "RAGGIUNTO TEMPO MASSIMO", 1},
+                         {"base edition's braking", false, true, "FUORI TEMPO MASSIMO", 0}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(motoriAvviati(false, false));
+        if (c.base) {
+            pronta(false, false);
+            nuovaProva();
+            collega();
+            prova->SettaggioTESTI();
+            prova->PROVAATTIVA = true;
+            ASSERT_TRUE(prova->partenzaMotori(1));
+        } else {
+            ASSERT_TRUE(motoriAvviati(false, false));
+        }
         if (!c.bloccaggio) {
             ASSERT_TRUE(prova->letturaVelocitaVuoto());
             prova->iniziomem = clk.nowMs();
@@ -2138,7 +2152,7 @@ TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
         int letture = 0;
         for (qsizetype i = arresto + 1; i < line.requests().size(); ++i)
             letture += line.requests()[i].letter == 'X';
-        EXPECT_EQ(letture, 1);
+        EXPECT_EQ(letture, c.letture);
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
     }
