@@ -274,8 +274,9 @@ bool TPROVARULLIBASE::frenata()
                 R.TEMPOFRENATASX = int32_t(adesso);
             slittamentoRaggiunto(false);
         } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0
-                   // A command-force limit of 0 (not set for this command) stops nothing: every
-                   // reading is at least 0, and the run would end at its first cycle.
+                   // A command-force limit of 0 (not set for this command) stops nothing. Mends a
+                   // plainly wrong result: every reading is at least 0, so the run would end at
+                   // its first cycle, before the driver braked, its force of about 0 kept.
                    && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             if (PROVAPERASSE == 1)
@@ -348,8 +349,9 @@ bool TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
         aggiornaPressioni(pressione, misto ? std::optional<double>(pressione2) : std::nullopt);
     }
     // The line pressure commands the service brake only: a parking run has no left-run
-    // pressure to reach (its maximum is never taken), and comparing with it would stop the
-    // right run at its first reading and keep its current force for its maximum.
+    // pressure to reach (its maximum is never taken). Mends a plainly wrong result: compared
+    // with it, the right run would stop at its first reading and keep its current force,
+    // about 0, for its maximum.
     if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && !provaCorrente().STAZIONAMENTO
         && impianto != QLatin1String("IDRAULICO") && impianto != QLatin1String("MISTO")
         && impianto != QLatin1String("MECCANICO")) {
