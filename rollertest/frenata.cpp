@@ -426,8 +426,9 @@ bool TPROVARULLIBASE::usaCanale1() const
 void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
 {
     // A truck bench compares the roller with 95 % of the sensing roll; the reading itself
-    // stays as read, so that a cycle whose reading failed does not shrink it once more and
-    // fake a slip.
+    // stays as read. Mends a plainly wrong result: scaled in place, a reading that a failed
+    // board request left standing would shrink by 5 % more in each cycle until it passed for
+    // a slip the wheel never had.
     const bool truck = autocarro();
     rullinoSx = truck ? velRullinoSx * 0.95 : velRullinoSx;
     rullinoDx = truck ? velRullinoDx * 0.95 : velRullinoDx;
