@@ -185,7 +185,7 @@ bool TPROVARULLIBASE::frenata()
                         "VERIFICA PEDALOMETRO LATO DX CON IL SX: SX:" + dueDecimali(corsa.ped4wd) + " DX:"
                             + dueDecimali(pedalometro),
                         false);
-            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre);
+            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre, true, massimiDeiLati);
             if (regole.tracceMisuratorePedale && PROVAPERASSE == 1)
                 logFile(QStringLiteral("PEDALOMETRO.log"),
                         "MEMORIZZAZIONE PEDALOMETRO LATO SX: " + dueDecimali(corsa.ped4wd), false);
@@ -274,8 +274,9 @@ bool TPROVARULLIBASE::frenata()
                 R.TEMPOFRENATASX = int32_t(adesso);
             slittamentoRaggiunto(false);
         } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0
-                   // A command-force limit of 0 (not set for this command) stops nothing: every
-                   // reading is at least 0, and the run would end at its first cycle.
+                   // A command-force limit of 0 (not set for this command) stops nothing. Mends a
+                   // plainly wrong result: every reading is at least 0, so the run would end at
+                   // its first cycle, before the driver braked, its force of about 0 kept.
                    && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             if (PROVAPERASSE == 1)
@@ -348,8 +349,9 @@ bool TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
         aggiornaPressioni(pressione, misto ? std::optional<double>(pressione2) : std::nullopt);
     }
     // The line pressure commands the service brake only: a parking run has no left-run
-    // pressure to reach (its maximum is never taken), and comparing with it would stop the
-    // right run at its first reading and keep its current force for its maximum.
+    // pressure to reach (its maximum is never taken). Mends a plainly wrong result: compared
+    // with it, the right run would stop at its first reading and keep its current force,
+    // about 0, for its maximum.
     if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && !provaCorrente().STAZIONAMENTO
         && impianto != QLatin1String("IDRAULICO") && impianto != QLatin1String("MISTO")
         && impianto != QLatin1String("MECCANICO")) {
@@ -377,13 +379,15 @@ void TPROVARULLIBASE::tracciaSlittamento(bool sinistro, double rullino) const
     traccia("Limite slittamento: " + QString::number(slittamento));
 }
 
-void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore)
+void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore,
+                                         bool alzaMassimoDestro)
 {
     if (corsaLato == 1) {
         riferimento = corsa.maxPed;
         return;
     }
-    maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+    if (alzaMassimoDestro)
+        maxFrenoDX = std::max(maxFrenoDX, frenoDX);
     // A left run that measured no command force (or a bench without a pedal meter) gives
     // the right run nothing to reach. Mends a plainly wrong result: compared with 0, the
     // right run would stop at the first cycle ("RAGGIUNTO SFORZO"), before the driver
@@ -422,8 +426,9 @@ bool TPROVARULLIBASE::usaCanale1() const
 void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
 {
     // A truck bench compares the roller with 95 % of the sensing roll; the reading itself
-    // stays as read, so that a cycle whose reading failed does not shrink it once more and
-    // fake a slip.
+    // stays as read. Mends a plainly wrong result: scaled in place, a reading that a failed
+    // board request left standing would shrink by 5 % more in each cycle until it passed for
+    // a slip the wheel never had.
     const bool truck = autocarro();
     rullinoSx = truck ? velRullinoSx * 0.95 : velRullinoSx;
     rullinoDx = truck ? velRullinoDx * 0.95 : velRullinoDx;

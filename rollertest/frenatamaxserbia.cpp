@@ -110,7 +110,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     const qint64 inizio = orologio().nowMs();
     if (latomisura == 2)
         aggiornaIndicatore(divisore, maxFrenataSX);
-    // Each lock run records its curve from the first sample.
+    // Each lock run records its curve from the first sample. Mends a plainly wrong result: a
+    // repeated step's lock runs would add their samples after those of the runs before, and
+    // the cut of the two sides would take its lock forces over the earlier runs too.
     if (quattro) {
         if (latomisura == 1) {
             lettureFrenomax.azzeraCurva(curva, CAMPIONIPERSERIE);
@@ -168,8 +170,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         } else if (tipoPedometro
-                   // A command-force limit of 0 (not set for this command) stops nothing: every
-                   // reading is at least 0, and the lock run would end at its first cycle.
+                   // A command-force limit of 0 (not set for this command) stops nothing. Mends a
+                   // plainly wrong result: every reading is at least 0, so the lock run would end
+                   // at its first cycle, before the driver braked, with a lock force of about 0.
                    && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             registraTempo(false);

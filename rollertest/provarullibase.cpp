@@ -1843,7 +1843,10 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (comandocontinuo && continuo && impostaPercentualeSlittamento && !cypress->finecomandocontinuo
         && clk().nowMs() - cypress->lastcomandocontinuo < 600) {
         // The stream's values: wait for the next record (at most the command wait) so a
-        // loop that reads the stream does not turn faster than the board sends.
+        // loop that reads the stream does not turn faster than the board sends. Mends lost
+        // data: turning on the same record as fast as the processor allows, a braking would
+        // fill its curve's 2000 samples with copies of a few readings within a moment, and
+        // the rest of the braking would keep no sample of its own.
         const qint64 ultimo = cypress->lastcomandocontinuo;
         clk().wait(std::max(tempoAttesaComando, 1), [&] { return cypress->lastcomandocontinuo != ultimo; });
         statoInput = cypress->statoInput;

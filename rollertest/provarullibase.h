@@ -191,7 +191,8 @@ public:
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
         // A four-wheel-drive run keeps its force and command-force maxima as it records
         // (the command force's whenever it rises, the left run's also as the reference of
-        // the right run), not in the cycles where the side's force rises.
+        // the right run), not in the cycles where the side's force rises; the right run's
+        // force maximum no longer rises once its command force has passed the left one's.
         bool massimi4wdInRegistrazione = false;
         // The command-force traces: pedalometro.log and pedalometro_l.log (a rise of the
         // command-force maximum, with the debug option), PEDALOMETRO.log (the four-wheel-drive
@@ -714,8 +715,11 @@ protected:
     // (`corsaLato` 1) leaves its pedal maximum in `riferimento`; the right run stops once
     // its pedal reaches it (`oltre`: passes it). A left run that saw no command force, or a
     // bench without a pedal meter (`conMisuratore` false), gives nothing to compare: the
-    // right run does not end at its first cycle.
-    void confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore = true);
+    // right run does not end at its first cycle. The right run's force maximum rises with
+    // each comparison (`alzaMassimoDestro`; false: it is left to the recording, which stops
+    // raising it once the pedal has reached the left one's).
+    void confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore = true,
+                            bool alzaMassimoDestro = true);
     // The debug lines of a wheel that reached the slip limit: its follower speed as the
     // slip rule compared it (`rullino`), its idle speed, its roller speed, its slip, the limit.
     void tracciaSlittamento(bool sinistro, double rullino) const;

@@ -2110,18 +2110,32 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
 }
 
 // The cycle that stops a lock run or a braking run still reads the bench: after the motors'
-// stop on the wire the board gets one more reading request before the run returns.
+// stop on the wire the board gets one more reading request before the run returns. The
+// base edition's braking returns at its stop without it.
 TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
 {
     struct Caso {
         const char* nome;
         bool bloccaggio;   // the lock run (else the braking)
+        bool base;         // the base edition's run
         const char* avviso;
+        int letture;       // reading requests after the stop
     };
-    const Caso casi[] = {{"lock run", true, "FUORI TEMPO MASSIMO"}, {"braking", false, "RAGGIUNTO TEMPO MASSIMO"}};
+    const Caso casi[] = {{"lock run", true, false, "FUORI TEMPO MASSIMO", 1},
+                         {"braking", false, false, "RAGGIUNTO TEMPO MASSIMO", 1},
+                         {"base edition's braking", false, true, "FUORI TEMPO MASSIMO", 0}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(motoriAvviati(false, false));
+        if (c.base) {
+            pronta(false, false);
+            nuovaProva();
+            collega();
+            prova->SettaggioTESTI();
+            prova->PROVAATTIVA = true;
+            ASSERT_TRUE(prova->partenzaMotori(1));
+        } else {
+            ASSERT_TRUE(motoriAvviati(false, false));
+        }
         if (!c.bloccaggio) {
             ASSERT_TRUE(prova->letturaVelocitaVuoto());
             prova->iniziomem = clk.nowMs();
@@ -2138,7 +2152,7 @@ TEST_F(ProvaSerbia, TheStoppingCycleStillReadsTheBench)
         int letture = 0;
         for (qsizetype i = arresto + 1; i < line.requests().size(); ++i)
             letture += line.requests()[i].letter == 'X';
-        EXPECT_EQ(letture, 1);
+        EXPECT_EQ(letture, c.letture);
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
     }
@@ -2654,6 +2668,54 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         prova->pedalometroClient = nullptr;
         veicolo.reset();
     }
+}
+
+// The right run of a four-wheel-drive axle keeps as its force the largest one of the cycles
+// before its pedal passed the left run's: the cycle that finds the pedal past it stops the
+// run, and its force, braked with more pedal than the left wheel had, is not the wheel's.
+TEST_F(ProvaSerbia, TheRightRunOfAFourWheelDriveAxleKeepsTheForceBeforeItsPedalPassedTheLeftOne)
+{
+    pronta(false, true);
+    registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    PedalometroCom6 pedalometro(line.scenario());
+    prova->pedalometroClient = &pedalometro.client;
+    // A meter that reports every 200 ms: the bench reads the right wheel's force rising with
+    // the pedal some cycles before the meter's reading passes the left run's.
+    pedalometro.meter.stopReadings();
+    pedalometro.meter.startReadings(200);
+    // The left run holds 200 N until its time limit; the right run holds 200 N for 2 s, then
+    // presses on.
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = rampa(kInizioFrenata, 200);
+    destra.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 3000, 200},
+                                     {kInizioFrenata + 5000, 200}, {kInizioFrenata + 5500, 600}};
+    veicolo->pedale(1, {sinistra, destra});
+    for (int lato = 1; lato <= 2; ++lato) {
+        prova->PROVAPERASSE = lato;
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        ASSERT_TRUE(prova->frenata());
+    }
+    pedalometro.meter.stopReadings();
+    ASSERT_TRUE(prova->sogliaPedalometro);
+    const double ped4wd = prova->corsa.ped4wd;
+    ASSERT_GT(ped4wd, 150);
+    // The right run's samples: its force (series 3) and its pedal (series 4).
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    double primaDelSorpasso = 0, alSorpasso = -1;
+    for (int i = 1; i < l.indiceLettureDX(1); ++i) {
+        if (l.valore(1, 4, i) > ped4wd)
+            alSorpasso = std::max(alSorpasso, l.valore(1, 3, i));
+        else
+            primaDelSorpasso = std::max(primaDelSorpasso, l.valore(1, 3, i));
+    }
+    ASSERT_GT(alSorpasso, primaDelSorpasso);
+    EXPECT_EQ(std::trunc(prova->maxFrenoDX), primaDelSorpasso);
+    EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QStringLiteral("RAGGIUNTO SFORZO PEDALE LATO SX"));
+    EXPECT_EQ(ultimaUscita(), 0);
+    prova->pedalometroClient = nullptr;
+    veicolo.reset();
 }
 
 TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
