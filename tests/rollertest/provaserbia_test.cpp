@@ -2309,38 +2309,53 @@ TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
 // the right run (a weaker right brake) reaches it. A bench of the first result layout
 // (TIPOPFR 1) stops the run there; any other goes on braking. Each cycle at that pressure is
 // traced.
-class ProvaSerbiaTipoPfr : public ProvaSerbia, public ::testing::WithParamInterface<int> {};
+class ProvaSerbiaTipoPfr : public ProvaSerbia, public ::testing::WithParamInterface<int> {
+protected:
+    // The axle (1500 kg a side, 2 kPa a newton), its pedals (the right brake half as strong)
+    // and the line-pressure sensor on COM7, read by the test's own port.
+    void asseAriaConSensore(int tipoPfr)
+    {
+        camion4wdAria(false);
+        programma.TIPOPFR = tipoPfr;
+        programma.FLAGDEBUG = true;
+        QFile::remove(cartella + "/error.log");
+        sensori.setScenario(&line.scenario());
+        sensori.startReadings(20);
+        lineaSensori = std::make_unique<benchsim::InProcessLine>(QStringLiteral("COM7"), sensori);
+        nuovaSerbia();
+        collega();
+        benchsim::VeicoloConfig c;
+        c.assi = {{1500, 1500}};
+        c.kPaPerN = 2;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arriva();
+        benchsim::PedaleSim sinistra, destra;
+        sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
+        sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
+        destra.destro = 0.5;
+        veicolo->pedale(1, {sinistra, destra});
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        prova->PressSX = std::make_unique<TConnectPressureSensor>();
+        ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    }
+    void fineSensore()
+    {
+        sensori.stopReadings();
+        prova->PressSX.reset();
+    }
+
+    benchsim::PressureSensor sensori;
+    std::unique_ptr<benchsim::InProcessLine> lineaSensori;
+};
 
 INSTANTIATE_TEST_SUITE_P(TipoPfr, ProvaSerbiaTipoPfr, ::testing::Values(1, 0));
 
 TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
 {
     const int tipoPfr = GetParam();
-    camion4wdAria(false);
-    programma.TIPOPFR = tipoPfr;
-    programma.FLAGDEBUG = true;
-    QFile::remove(cartella + "/error.log");
-    benchsim::PressureSensor sensori;
-    sensori.setScenario(&line.scenario());
-    sensori.startReadings(20);
-    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
-    nuovaSerbia();
-    collega();
-    benchsim::VeicoloConfig c;
-    c.assi = {{1500, 1500}};
-    c.kPaPerN = 2;
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-    veicolo->arriva();
-    benchsim::PedaleSim sinistra, destra;
-    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
-    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
-    destra.destro = 0.5;
-    veicolo->pedale(1, {sinistra, destra});
-    clk.advance(2000);
-    prova->SettaggioTESTI();
-    prova->PROVAATTIVA = true;
-    prova->PressSX = std::make_unique<TConnectPressureSensor>();
-    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    ASSERT_NO_FATAL_FAILURE(asseAriaConSensore(tipoPfr));
     ASSERT_TRUE(prova->partenzaMotori(1));
     EXPECT_TRUE(serbia->frenataMax(1));
     // The slip stops the run near the lock at 0.8 x 1500 kg: below (1200 / 2.5 + 40) kPa.
@@ -2368,8 +2383,7 @@ TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     // The threshold served the lock run only: the service runs judge their own.
     EXPECT_FALSE(prova->sogliaPressione);
     EXPECT_EQ(ultimaUscita(), 0);
-    sensori.stopReadings();
-    prova->PressSX.reset();
+    fineSensore();
 }
 
 // The service runs of the same axle: each cycle of the right run at the left run's line
@@ -2377,31 +2391,7 @@ TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
 TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveServiceRunsTraceThePressure)
 {
     const int tipoPfr = GetParam();
-    camion4wdAria(false);
-    programma.TIPOPFR = tipoPfr;
-    programma.FLAGDEBUG = true;
-    QFile::remove(cartella + "/error.log");
-    benchsim::PressureSensor sensori;
-    sensori.setScenario(&line.scenario());
-    sensori.startReadings(20);
-    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
-    nuovaSerbia();
-    collega();
-    benchsim::VeicoloConfig c;
-    c.assi = {{1500, 1500}};
-    c.kPaPerN = 2;
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-    veicolo->arriva();
-    benchsim::PedaleSim sinistra, destra;
-    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
-    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
-    destra.destro = 0.5;
-    veicolo->pedale(1, {sinistra, destra});
-    clk.advance(2000);
-    prova->SettaggioTESTI();
-    prova->PROVAATTIVA = true;
-    prova->PressSX = std::make_unique<TConnectPressureSensor>();
-    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    ASSERT_NO_FATAL_FAILURE(asseAriaConSensore(tipoPfr));
     for (int lato = 1; lato <= 2; ++lato) {
         SCOPED_TRACE(lato);
         prova->PROVAPERASSE = lato;
@@ -2427,8 +2417,7 @@ TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveServiceRunsTraceThePressure)
         EXPECT_EQ(ultimaUscita(), 0);
         prova->PROVAPFRATTIVA = true;
     }
-    sensori.stopReadings();
-    prova->PressSX.reset();
+    fineSensore();
 }
 
 TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWheelSlips)
