@@ -1418,6 +1418,68 @@ TEST_F(Configurazione, HomologationNumbersTheDatabaseRefusesEndTheModelApplicati
     EXPECT_EQ(form->TIPOPFR, 0);
 }
 
+// SETUP confirmed over a configuration row the database refuses to save or that is missing:
+// the database's message alone goes to the program log in the current folder, nothing of
+// the new configuration is applied to the program, and the row keeps what it stored. Once
+// the database takes the row again, the next SETUP saves and applies it.
+TEST_F(Configurazione, ARowTheDatabaseCannotSaveEndsSetup)
+{
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    struct Caso {
+        const char* come;
+        const char* sql;      // makes the row refused or missing
+        const char* errore;   // the log line
+        const char* ripristino;
+        bool riletta;         // the table read again after the row was put back
+    } casi[] = {
+        {"refused", "CREATE TRIGGER rifiutaRiga BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END",
+         "riga rifiutata", "DROP TRIGGER rifiutaRiga", false},
+        {"missing", "DELETE FROM \"%1\"", "no row to edit",
+         "INSERT INTO \"%1\" (PORTA, BAUDRATE, PAESE, LINGUA, TIPOPFR) VALUES ('COM1', 115200, 0, 1040, 'K2340 AB')", true},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.come);
+        QFile::remove(home + "/TARVISK.LOG");
+        config({{"PORTA", "COM1"}, {"TIPOPFR", "K2340 AB"}, {"RULLI_NO_BLOCK", false}});
+        form->TIPOPFR = 1;
+        form->FLAG_RULLI_NO_BLOCK = false;
+        const QString tabella = dm->CONFIGURAZIONE.tableName();
+        QSqlQuery q(dm->database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(k.sql).arg(tabella))) << q.lastError().text().toStdString();
+        dm->CONFIGURAZIONE.close();
+        const auto conferma = [](TFORMCONFIGURAZIONE* c) {
+            c->MODELLOExit();
+            c->CBPORTA1->setEditText("COM4");
+            c->RULLI_NON_AUTOBLOCCANTI->setChecked(true);
+            c->OKBTN->click();
+        };
+        quandoModale<TFORMCONFIGURAZIONE>(conferma);
+        form->SETUPClick();
+        QStringList righe;
+        for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+            if (r.contains(QLatin1String(k.errore)))
+                righe << r.section("; ", 1).trimmed();
+        ASSERT_EQ(righe.size(), 1) << testutil::readFile(home + "/TARVISK.LOG").toStdString();
+        EXPECT_FALSE(form->FLAG_RULLI_NO_BLOCK);
+        ASSERT_TRUE(q.exec(QString("SELECT COUNT(*) FROM \"%1\" WHERE PORTA = 'COM4'").arg(tabella)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+
+        // The database takes the row again: the next SETUP saves and applies it.
+        const QString ripristino = QString::fromLatin1(k.ripristino);
+        ASSERT_TRUE(q.exec(ripristino.contains("%1") ? ripristino.arg(tabella) : ripristino))
+            << q.lastError().text().toStdString();
+        if (k.riletta)
+            dm->CONFIGURAZIONE.close();
+        quandoModale<TFORMCONFIGURAZIONE>(conferma);
+        form->SETUPClick();
+        EXPECT_EQ(conf("PORTA"), "COM4");
+        EXPECT_TRUE(form->FLAG_RULLI_NO_BLOCK);
+    }
+}
+
 // The board addresses over a store whose rows do not decrypt: the boxes show the addresses
 // the program works with, and confirming the form writes back only a box the operator
 // changed; every other stored address stays as it was (still unreadable, not replaced by
