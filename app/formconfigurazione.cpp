@@ -1142,8 +1142,10 @@ void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
     date.carica(m_dm.CONFIGURAZIONE, platform::clock().now().date());
     if (date.exec() != QDialog::Accepted)
         return;
+    // Dates the database refuses to save are shown in the application's error report (and the
+    // refused edit dropped), never taken as stored.
     if (!date.salva(m_dm.CONFIGURAZIONE)) {
-        logEccezione("Date apparecchiature non salvate: " + m_dm.CONFIGURAZIONE.lastError());
+        platform::Applicazione::rapportoErrore(m_dm.CONFIGURAZIONE.lastError(), this);
         return;
     }
     // The dates live only in the configuration row: confirmed here, they stay when the

@@ -603,6 +603,26 @@ TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
                                              "Inserisci l'ultima data di manutenzione"}));
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTMANUTENZIONE").asDateTime().date(), QDate(2026, 12, 1));
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
+
+    // Dates the database refuses to save: its error in the application's error report, the
+    // stored dates kept.
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaDate BEFORE UPDATE OF DATAULTMANUTENZIONE ON \"%1\" "
+                               "BEGIN SELECT RAISE(ABORT, 'date rifiutate'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    dialoghi.clear();
+    dialoghi.answerText(configurazione::codiceAccesso(QDate(2026, 12, 14)));
+    quandoModale<TFORM_INFORMAZIONI_APPARECCHIATURE>([](TFORM_INFORMAZIONI_APPARECCHIATURE* d) {
+        d->EDDATAULTMANUTENZIONE->setText("05/12/2026");
+        d->OKBTN->click();
+    });
+    c.BTNDATIRISERVATIClick();
+    ASSERT_EQ(dialoghi.calls().size(), 2) << dialoghi.texts().join("|").toStdString();
+    EXPECT_TRUE(dialoghi.calls()[1].text.contains("date rifiutate")) << dialoghi.texts()[1].toStdString();
+    EXPECT_EQ(dialoghi.calls()[1].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(dialoghi.calls()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTMANUTENZIONE").asDateTime().date(), QDate(2026, 12, 1));
 }
 
 // The access word comes from the installation settings when it is six lower-case letters;
