@@ -6,11 +6,13 @@
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -101,6 +103,24 @@ TEST_F(Pulizia, CompanyDataFromTheRegistry)
     EXPECT_EQ(conf("CITTA"), "Roma");
     EXPECT_EQ(conf("RESPONSABILE"), "Rossi");
     EXPECT_EQ(conf("PARTITAIVA"), "");
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+
+    // A row the database refuses: its error in the log and in the application's error
+    // report, the columns as they were.
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaAzienda BEFORE UPDATE OF RAGIONESOCIALE ON \"%1\" "
+                               "BEGIN SELECT RAISE(ABORT, 'azienda rifiutata'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    scriviAzienda(Registry::Root::CurrentUser, {{"RagioneSociale", "Officina Nuova"}, {"Citta", "Milano"}});
+    form->CARICA_DATI_AZIENDALI_REGISTRO();
+    ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(dialogs.calls()[0].text.contains("azienda rifiutata")) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(testutil::readFile(home + "/TARVISK.LOG").contains("Dati aziendali non salvati: "));
+    EXPECT_EQ(conf("RAGIONESOCIALE"), "Officina Utente");
+    EXPECT_EQ(conf("CITTA"), "Roma");
 }
 
 TEST_F(Pulizia, CompanyDialogSavesAndInsistsOnTheRequiredItems)
