@@ -48,9 +48,9 @@ public:
         CONFIGURAZIONE.VERFIRMWARE = versione;
         if (!DM)
             return;
-        // A version the database cannot store throws its error out of the test, which stops
-        // the motors, closes the form and leaves the error to the vehicle entry's log; never
-        // taken as stored. The refused edit is dropped so that the row's next save does not
+        // A version the database cannot store throws its error out of the test: the test ends
+        // (a roller test with its motors stopped), its form closes and the vehicle entry logs
+        // the error; never taken as stored. The refused edit is dropped so that the row's next save does not
         // carry it.
         TDBTable& conf = DM->CONFIGURAZIONE;
         if ((conf.active() || conf.open()) && conf.edit() && conf.fieldByName("VERFIRMWARE").setAsString(versione)
