@@ -50,8 +50,8 @@ public:
             return;
         // A version the database cannot store throws its error out of the test: the test ends
         // (a roller test with its motors stopped), its form closes and the vehicle entry logs
-        // the error; never taken as stored. The refused edit is dropped so that the row's next save does not
-        // carry it.
+        // the error; never taken as stored. The refused edit is dropped so that the row's next
+        // save does not carry it.
         TDBTable& conf = DM->CONFIGURAZIONE;
         if ((conf.active() || conf.open()) && conf.edit() && conf.fieldByName("VERFIRMWARE").setAsString(versione)
             && conf.post())
