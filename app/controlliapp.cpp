@@ -25,18 +25,25 @@ class ServiziControlli final : public ServiziMaschera<TSERVIZIPROVA> {
 public:
     explicit ServiziControlli(TFORMINIZIALE& f) : ServiziMaschera(f) {}
 
-    // Writes columns of the configuration row; logs and cancels when the row is not saved.
+    // Writes columns of the configuration row. A row the database cannot edit or save is
+    // logged and shown in the application's error report, never taken as stored, and the
+    // refused edit is dropped so that the row's next save does not carry it. The run then
+    // closes as usual (its motors are already stopped here): ended at the error, the form
+    // would stay in a run that no key can close (a plainly wrong result).
     void salva(const std::vector<std::pair<const char*, double>>& colonne)
     {
-        if (!DM || !DM->CONFIGURAZIONE.active() || !DM->CONFIGURAZIONE.edit())
+        if (!DM)
             return;
+        TDBTable& conf = DM->CONFIGURAZIONE;
+        bool salvata = (conf.active() || conf.open()) && conf.edit();
         for (const auto& [nome, valore] : colonne)
-            DM->CONFIGURAZIONE.fieldByName(nome).setAsFloat(valore);
-        if (!DM->CONFIGURAZIONE.post()) {
-            DM->CONFIGURAZIONE.cancel();
-            ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"),
-                      QStringLiteral("Configurazione non salvata: ") + DM->CONFIGURAZIONE.lastError());
-        }
+            salvata = salvata && conf.fieldByName(nome).setAsFloat(valore);
+        if (salvata && conf.post())
+            return;
+        const QString errore = conf.lastError();
+        conf.cancel();
+        ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"), QStringLiteral("Configurazione non salvata: ") + errore);
+        platform::Applicazione::rapportoErrore(errore);
     }
     double colonna(const char* nome) const
     {

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 using namespace configurazione;
@@ -633,9 +634,18 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
                                         CBPORTA1->currentText(), CBPORTA2->currentText());
     if (!errore.isEmpty() || !erroreIndirizzi().isEmpty())
         return false;
+    // A row the database cannot open, edit or save throws its error to the caller (SETUP logs
+    // it and applies nothing of the new configuration), never taken as saved. The refused
+    // values are dropped from the row: kept pending, the next save of the row by any form
+    // would fail as well or write them unasked (corrupted data).
     TDBTable& conf = m_dm.CONFIGURAZIONE;
+    const auto rifiutata = [&conf] {
+        const QString errore = conf.lastError();
+        conf.cancel();
+        throw std::runtime_error(errore.toLocal8Bit().toStdString());
+    };
     if (!conf.open() || !conf.edit())
-        return false;
+        rifiutata();
     auto set = [&conf](const char* c, const QVariant& v) { conf.fieldByName(c).setValue(v); };
     set("PORTA", CBPORTA1->currentText());
     set("PORTAPED", CBPORTA2->currentText());
@@ -689,11 +699,8 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
     if (const int lingua = linguaDaPosizione(CBLINGUA->currentIndex()); lingua >= 0)
         set("LINGUA", lingua);
     set("PAESE", cbpaese->currentIndex());
-    if (!conf.post()) {
-        logEccezione(conf.lastError());
-        conf.cancel();
-        return false;
-    }
+    if (!conf.post())
+        rifiutata();
 
     std::array<QString, 10> azienda;
     for (std::size_t i = 0; i < azienda.size(); ++i)
@@ -1135,8 +1142,10 @@ void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
     date.carica(m_dm.CONFIGURAZIONE, platform::clock().now().date());
     if (date.exec() != QDialog::Accepted)
         return;
+    // Dates the database refuses to save are shown in the application's error report (and the
+    // refused edit dropped), never taken as stored.
     if (!date.salva(m_dm.CONFIGURAZIONE)) {
-        logEccezione("Date apparecchiature non salvate: " + m_dm.CONFIGURAZIONE.lastError());
+        platform::Applicazione::rapportoErrore(m_dm.CONFIGURAZIONE.lastError(), this);
         return;
     }
     // The dates live only in the configuration row: confirmed here, they stay when the

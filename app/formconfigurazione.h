@@ -156,7 +156,9 @@ public:
 
     // ---- what the creator calls ----
     void CARICA_CONFIGURAZIONE();
-    // False (and nothing written) when a number of the form is not valid.
+    // False (and nothing written) when a number of the form is not valid; throws the
+    // database's error when the row cannot be opened, edited or saved, and the store's when a
+    // plate entry or board address is refused.
     bool SALVA_CONFIGURAZIONE();
 
     // ---- handlers ----

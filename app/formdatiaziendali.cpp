@@ -105,10 +105,12 @@ bool TFORMDATIAZIENDALI::FormCloseQuery()
     TDBTable& conf = DM->CONFIGURAZIONE;
     if (conf.eof())
         conf.first();
-    conf.edit();
+    // A row that cannot be edited (none stored) is refused like one the database will not
+    // save: the error is shown and the form stays open, never closed as saved.
+    bool salvati = conf.edit();
     for (std::size_t i = 0; i < kDatiAziendali.size(); ++i)
-        conf.fieldByName(kDatiAziendali[i].colonna).setAsString(m_edits[i]->text());
-    if (!conf.post()) {
+        salvati = salvati && conf.fieldByName(kDatiAziendali[i].colonna).setAsString(m_edits[i]->text());
+    if (!salvati || !conf.post()) {
         platform::messageBox(conf.lastError(), {}, QMessageBox::Ok, QMessageBox::Critical, this);
         conf.cancel();
         return false;

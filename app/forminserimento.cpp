@@ -1428,16 +1428,36 @@ void TFORMINSERIMENTO::OKBTNClick()
     if (rifiuta(CONTROLLI_CONFERMA(d, c, v)))
         return;
 
-    // Test options into the configuration.
+    // Test options into the configuration. A row the database cannot open, edit or save ends
+    // the confirmation with the database's error in the application's error report, and no
+    // test starts. The refused values are dropped from the row: kept pending, the next save
+    // of the row by any form would fail as well or write them unasked (corrupted data).
     if (m_contesto.dm) {
         TDBTable& conf = m_contesto.dm->CONFIGURAZIONE;
-        if ((conf.active() || conf.open()) && conf.edit()) {
-            conf.fieldByName("STAMPANTE").setAsString(STAMPANTE->text());
-            conf.fieldByName("AVANZAMENTOMANUALE").setAsBoolean(AVANZAMENTOMANUALE->isChecked());
-            conf.fieldByName("PROVASOSATTIVA").setAsBoolean(CBPROVASOS->isChecked());
-            conf.fieldByName("PROVADERATTIVA").setAsBoolean(CBPROVADER->isChecked());
-            conf.fieldByName("OVALIZZAZIONE").setAsBoolean(chkOvalizzazione->isChecked());
-            conf.post();
+        QString errore;
+        const auto imposta = [&conf, &errore](const char* colonna, const QVariant& valore) {
+            if (conf.fieldByName(colonna).setValue(valore))
+                return true;
+            errore = conf.hasField(colonna) ? conf.lastError()
+                                            : QString("Field '%1' not found").arg(QLatin1String(colonna));
+            return false;
+        };
+        bool salvata = (conf.active() || conf.open()) && conf.edit();
+        if (!salvata)
+            errore = conf.lastError();
+        salvata = salvata && imposta("STAMPANTE", STAMPANTE->text())
+                  && imposta("AVANZAMENTOMANUALE", AVANZAMENTOMANUALE->isChecked())
+                  && imposta("PROVASOSATTIVA", CBPROVASOS->isChecked())
+                  && imposta("PROVADERATTIVA", CBPROVADER->isChecked())
+                  && imposta("OVALIZZAZIONE", chkOvalizzazione->isChecked());
+        if (salvata && !conf.post()) {
+            salvata = false;
+            errore = conf.lastError();
+        }
+        if (!salvata) {
+            conf.cancel();
+            platform::Applicazione::rapportoErrore(errore, this);
+            return;
         }
     }
 

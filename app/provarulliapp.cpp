@@ -26,6 +26,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -45,12 +46,20 @@ public:
     void salvaVersioneFirmware(const QString& versione) override
     {
         CONFIGURAZIONE.VERFIRMWARE = versione;
-        if (!DM || !DM->CONFIGURAZIONE.active() || !DM->CONFIGURAZIONE.edit())
+        if (!DM)
             return;
-        DM->CONFIGURAZIONE.fieldByName("VERFIRMWARE").setAsString(versione);
-        if (!DM->CONFIGURAZIONE.post())
-            ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"),
-                      QStringLiteral("Versione scheda motori non salvata: ") + DM->CONFIGURAZIONE.lastError());
+        // A version the database cannot store throws its error out of the test: the test ends
+        // (a roller test with its motors stopped), its form closes and the vehicle entry logs
+        // the error; never taken as stored. The refused edit is dropped so that the row's next
+        // save does not carry it.
+        TDBTable& conf = DM->CONFIGURAZIONE;
+        if ((conf.active() || conf.open()) && conf.edit() && conf.fieldByName("VERFIRMWARE").setAsString(versione)
+            && conf.post())
+            return;
+        const QString errore = conf.lastError();
+        conf.cancel();
+        ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"), QStringLiteral("Versione scheda motori non salvata: ") + errore);
+        throw std::runtime_error(errore.toLocal8Bit().toStdString());
     }
 
     void datiReferto(TDATIREFERTO& d) override

@@ -2,6 +2,7 @@
 #include "store/dm.h"
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
+#include "platform/applicazione.h"
 #include "common/helpers.h"
 #include "store/parameterstore.h"
 #include "platform/dialogs.h"
@@ -84,12 +85,20 @@ void TFORMINIZIALE::CARICA_DATI_AZIENDALI_REGISTRO()
             continue;
         if (conf.eof())
             conf.first();
-        conf.edit();
+        bool salvati = conf.edit();
         for (const DatoAziendale& d : kDatiAziendali)
-            conf.fieldByName(d.colonna).setAsString(Registry::readString(root, kChiaveDatiAziendali, d.valoreRegistro));
-        if (!conf.post()) {
-            ScriviLog(EXE_DIR, "TARVISK.LOG", "Dati aziendali non salvati: " + conf.lastError());
+            salvati = salvati
+                      && conf.fieldByName(d.colonna).setAsString(
+                          Registry::readString(root, kChiaveDatiAziendali, d.valoreRegistro));
+        // A row the database refuses is logged and shown in the application's error report,
+        // never taken as copied, and ends the copy; the refused edit is dropped so that the
+        // row's next save does not carry it. The start-up goes on, as at its other errors.
+        if (!salvati || !conf.post()) {
+            const QString errore = conf.lastError();
             conf.cancel();
+            ScriviLog(EXE_DIR, "TARVISK.LOG", "Dati aziendali non salvati: " + errore);
+            platform::Applicazione::rapportoErrore(errore, this);
+            return;
         }
     }
 }

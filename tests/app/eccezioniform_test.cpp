@@ -383,6 +383,50 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
     }
 }
 
+// The base roller test on the demonstration bench, opened by TEST FRENI through the vehicle
+// entry, over a configuration row that refuses the motor board's version the test reads at
+// its start: the error ends the test before any motor turns, the test form closes, and the
+// vehicle entry logs it with its class and stays open with the vehicle typed.
+TEST(EccezioniForm, AFirmwareVersionTheDatabaseRefusesEndsTheRollerTest)
+{
+    platform::DialogScript dialoghi;
+    BancoDimostrativo banco;
+    const QString errore = banco.prepara("versionerifiutata");
+    ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+    {
+        TDM dm;
+        TFORMINIZIALE form;
+        form.show();
+        ASSERT_TRUE(form.startupDone());
+        QSqlQuery q(dm.database());
+        ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaVersione BEFORE UPDATE OF VERFIRMWARE ON \"%1\" "
+                                   "BEGIN SELECT RAISE(ABORT, 'versione rifiutata'); END")
+                               .arg(dm.CONFIGURAZIONE.tableName())));
+        bool apertaDopo = false;
+        QString targaDopo;
+        quint8 motori = 0;
+        quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
+            e->EDTARGA->setText("DM123AB");
+            e->EDDATAPRIMAIMM->setText("15/03/2014");
+            e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
+            e->CBAZSTAZ->setCurrentIndex(0);
+            e->OKBTNClick();
+            apertaDopo = e->isVisible();
+            targaDopo = e->EDTARGA->text();
+            motori = banco.scheda.uscite() & 0x0F;
+            e->ANNULLABTN->click();
+        });
+        QTest::keyClick(&form, Qt::Key_F1);
+        EXPECT_TRUE(apertaDopo);
+        EXPECT_EQ(targaDopo, "DM123AB");
+        EXPECT_EQ(motori, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        const QString log = QString::fromLatin1(testutil::readFile(banco.home + "/TARVISK.LOG"));
+        EXPECT_TRUE(log.contains("[std::runtime_error] - versione rifiutata")) << log.toStdString();
+        EXPECT_TRUE(dialoghi.texts().filter("versione rifiutata").isEmpty()) << dialoghi.texts().join("\n").toStdString();
+    }
+}
+
 // The free single-axle test on the demonstration bench (a truck roller bench offers it on
 // F5), an exception while the motors turn, from a handler of the test form or out of the
 // run itself: the motors stop on the wire before the error report shows the exception, the

@@ -603,6 +603,26 @@ TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
                                              "Inserisci l'ultima data di manutenzione"}));
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTMANUTENZIONE").asDateTime().date(), QDate(2026, 12, 1));
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
+
+    // Dates the database refuses to save: its error in the application's error report, the
+    // stored dates kept.
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaDate BEFORE UPDATE OF DATAULTMANUTENZIONE ON \"%1\" "
+                               "BEGIN SELECT RAISE(ABORT, 'date rifiutate'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    dialoghi.clear();
+    dialoghi.answerText(configurazione::codiceAccesso(QDate(2026, 12, 14)));
+    quandoModale<TFORM_INFORMAZIONI_APPARECCHIATURE>([](TFORM_INFORMAZIONI_APPARECCHIATURE* d) {
+        d->EDDATAULTMANUTENZIONE->setText("05/12/2026");
+        d->OKBTN->click();
+    });
+    c.BTNDATIRISERVATIClick();
+    ASSERT_EQ(dialoghi.calls().size(), 2) << dialoghi.texts().join("|").toStdString();
+    EXPECT_TRUE(dialoghi.calls()[1].text.contains("date rifiutate")) << dialoghi.texts()[1].toStdString();
+    EXPECT_EQ(dialoghi.calls()[1].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(dialoghi.calls()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTMANUTENZIONE").asDateTime().date(), QDate(2026, 12, 1));
 }
 
 // The access word comes from the installation settings when it is six lower-case letters;
@@ -1416,6 +1436,68 @@ TEST_F(Configurazione, HomologationNumbersTheDatabaseRefusesEndTheModelApplicati
     // The board type of the model row is set; its tester kind only once the row is saved.
     EXPECT_EQ(form->TIPOSCHEDA, 1);
     EXPECT_EQ(form->TIPOPFR, 0);
+}
+
+// SETUP confirmed over a configuration row the database refuses to save or that is missing:
+// the database's message alone goes to the program log in the current folder, nothing of
+// the new configuration is applied to the program, and the row keeps what it stored. Once
+// the database takes the row again, the next SETUP saves and applies it.
+TEST_F(Configurazione, ARowTheDatabaseCannotSaveEndsSetup)
+{
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home));
+    const auto ripristina = qScopeGuard([&prima] { QDir::setCurrent(prima); });
+    struct Caso {
+        const char* come;
+        const char* sql;      // makes the row refused or missing
+        const char* errore;   // the log line
+        const char* ripristino;
+        bool riletta;         // the table read again after the row was put back
+    } casi[] = {
+        {"refused", "CREATE TRIGGER rifiutaRiga BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END",
+         "riga rifiutata", "DROP TRIGGER rifiutaRiga", false},
+        {"missing", "DELETE FROM \"%1\"", "no row to edit",
+         "INSERT INTO \"%1\" (PORTA, BAUDRATE, PAESE, LINGUA, TIPOPFR) VALUES ('COM1', 115200, 0, 1040, 'K2340 AB')", true},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.come);
+        QFile::remove(home + "/TARVISK.LOG");
+        config({{"PORTA", "COM1"}, {"TIPOPFR", "K2340 AB"}, {"RULLI_NO_BLOCK", false}});
+        form->TIPOPFR = 1;
+        form->FLAG_RULLI_NO_BLOCK = false;
+        const QString tabella = dm->CONFIGURAZIONE.tableName();
+        QSqlQuery q(dm->database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(k.sql).arg(tabella))) << q.lastError().text().toStdString();
+        dm->CONFIGURAZIONE.close();
+        const auto conferma = [](TFORMCONFIGURAZIONE* c) {
+            c->MODELLOExit();
+            c->CBPORTA1->setEditText("COM4");
+            c->RULLI_NON_AUTOBLOCCANTI->setChecked(true);
+            c->OKBTN->click();
+        };
+        quandoModale<TFORMCONFIGURAZIONE>(conferma);
+        form->SETUPClick();
+        QStringList righe;
+        for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).split('\n'))
+            if (r.contains(QLatin1String(k.errore)))
+                righe << r.section("; ", 1).trimmed();
+        ASSERT_EQ(righe.size(), 1) << testutil::readFile(home + "/TARVISK.LOG").toStdString();
+        EXPECT_FALSE(form->FLAG_RULLI_NO_BLOCK);
+        ASSERT_TRUE(q.exec(QString("SELECT COUNT(*) FROM \"%1\" WHERE PORTA = 'COM4'").arg(tabella)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+
+        // The database takes the row again: the next SETUP saves and applies it.
+        const QString ripristino = QString::fromLatin1(k.ripristino);
+        ASSERT_TRUE(q.exec(ripristino.contains("%1") ? ripristino.arg(tabella) : ripristino))
+            << q.lastError().text().toStdString();
+        if (k.riletta)
+            dm->CONFIGURAZIONE.close();
+        quandoModale<TFORMCONFIGURAZIONE>(conferma);
+        form->SETUPClick();
+        EXPECT_EQ(conf("PORTA"), "COM4");
+        EXPECT_TRUE(form->FLAG_RULLI_NO_BLOCK);
+    }
 }
 
 // The board addresses over a store whose rows do not decrypt: the boxes show the addresses

@@ -767,6 +767,70 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     EXPECT_TRUE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
 }
 
+// The test options the confirmation stores in the configuration row, over a row the database
+// refuses to save or that is missing: the database's error is shown in the application's
+// error report, the confirmation ends there (no weather file, no vehicle copy, no test) and
+// the row keeps what it stored. Once the database takes the row again, the same
+// confirmation stores the options and starts the test.
+TEST(FormInserimento, TestOptionsTheDatabaseCannotSaveEndTheConfirmation)
+{
+    struct Caso {
+        const char* come;
+        const char* sql;      // makes the row refused or missing
+        const char* errore;   // in the report
+        const char* ripristino;
+        bool riletta;         // the table read again after the row was put back
+    } casi[] = {
+        {"refused", "CREATE TRIGGER rifiuta BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END",
+         "scrittura rifiutata", "DROP TRIGGER rifiuta", false},
+        {"missing", "DELETE FROM \"%1\"", "no row to edit", "INSERT INTO \"%1\" (LINGUA, PAESE) VALUES (1040, 0)", true},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.come);
+        Banco b;
+        b.config({{"AVANZAMENTOMANUALE", false}});
+        b.limite("M1", false, "AUTOVETTURA", 50, 400);
+        const QString tabella = b.dm.CONFIGURAZIONE.tableName();
+        QSqlQuery q(b.dm.database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(k.sql).arg(tabella)));
+        b.dm.CONFIGURAZIONE.close();
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.EDTARGA->setText("AB123CD");
+        f.EDDATAPRIMAIMM->setText("01/01/2010");
+        f.AVANZAMENTOMANUALE->setChecked(true);
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.EDTARGA->setFocus();
+        QTest::keyClick(f.EDTARGA, Qt::Key_F3);
+        ASSERT_EQ(b.dialogs.calls().size(), 1) << b.dialogs.texts().join("|").toStdString();
+        const platform::DialogCall& rapporto = b.dialogs.calls().first();
+        EXPECT_TRUE(rapporto.text.contains(QLatin1String(k.errore))) << rapporto.text.toStdString();
+        EXPECT_EQ(rapporto.caption, QApplication::applicationDisplayName());
+        EXPECT_EQ(rapporto.icon, QMessageBox::Critical);
+        EXPECT_TRUE(b.avviate.isEmpty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(QFileInfo::exists(b.home + "/METEO.MET"));
+        EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
+        ASSERT_TRUE(q.exec(QString("SELECT COUNT(*) FROM \"%1\" WHERE AVANZAMENTOMANUALE").arg(tabella)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+
+        // The database takes the row again: the next F3 stores the options and starts the test.
+        const QString ripristino = QString::fromLatin1(k.ripristino);
+        ASSERT_TRUE(q.exec(ripristino.contains("%1") ? ripristino.arg(tabella) : ripristino));
+        if (k.riletta)
+            b.dm.CONFIGURAZIONE.close();
+        b.dialogs.clear();
+        QTest::keyClick(f.EDTARGA, Qt::Key_F3);
+        EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase});
+        ASSERT_TRUE(q.exec(QString("SELECT COUNT(*) FROM \"%1\" WHERE AVANZAMENTOMANUALE").arg(tabella)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+}
+
 // A Serbian bench on the limits of a new installation: a car first registered from 2017 is
 // judged by the rows of the newer vehicles, an older one by the others; the heavy type lists
 // every row of the edition, so each category twice, and either entry of a category judges

@@ -6,11 +6,13 @@
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -101,6 +103,24 @@ TEST_F(Pulizia, CompanyDataFromTheRegistry)
     EXPECT_EQ(conf("CITTA"), "Roma");
     EXPECT_EQ(conf("RESPONSABILE"), "Rossi");
     EXPECT_EQ(conf("PARTITAIVA"), "");
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+
+    // A row the database refuses: its error in the log and in the application's error
+    // report, the columns as they were.
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaAzienda BEFORE UPDATE OF RAGIONESOCIALE ON \"%1\" "
+                               "BEGIN SELECT RAISE(ABORT, 'azienda rifiutata'); END")
+                           .arg(dm->CONFIGURAZIONE.tableName())))
+        << q.lastError().text().toStdString();
+    scriviAzienda(Registry::Root::CurrentUser, {{"RagioneSociale", "Officina Nuova"}, {"Citta", "Milano"}});
+    form->CARICA_DATI_AZIENDALI_REGISTRO();
+    ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+    EXPECT_TRUE(dialogs.calls()[0].text.contains("azienda rifiutata")) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(dialogs.calls()[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(testutil::readFile(home + "/TARVISK.LOG").contains("Dati aziendali non salvati: "));
+    EXPECT_EQ(conf("RAGIONESOCIALE"), "Officina Utente");
+    EXPECT_EQ(conf("CITTA"), "Roma");
 }
 
 TEST_F(Pulizia, CompanyDialogSavesAndInsistsOnTheRequiredItems)
@@ -142,6 +162,48 @@ TEST_F(Pulizia, CompanyDialogSavesAndInsistsOnTheRequiredItems)
     g.BTNANNULLA->click();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(conf("CITTA"), "Milano");
+}
+
+// The company form over a configuration row the database refuses to save or that is
+// missing: the error is shown, the form stays open, and neither the row nor the registry
+// takes the values.
+TEST_F(Pulizia, CompanyDialogOverARowTheDatabaseCannotSave)
+{
+    struct Caso {
+        const char* come;
+        const char* sql;
+        const char* errore;
+    } casi[] = {
+        {"refused", "CREATE TRIGGER rifiutaAzienda BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'azienda rifiutata'); END",
+         "azienda rifiutata"},
+        {"missing", "DELETE FROM \"%1\"", "no row to edit"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.come);
+        dialogs.clear();
+        Registry::writeString(Registry::Root::CurrentUser, kChiaveDatiAziendali, "Citta", "Roma");
+        config({{"RAGIONESOCIALE", "Officina"}, {"CITTA", "Roma"}});
+        QSqlQuery q(dm->database());
+        ASSERT_TRUE(q.exec(QString::fromLatin1(k.sql).arg(dm->CONFIGURAZIONE.tableName())))
+            << q.lastError().text().toStdString();
+        dm->CONFIGURAZIONE.close();
+        ASSERT_TRUE(dm->CONFIGURAZIONE.open());
+        TFORMDATIAZIENDALI f(form.get());
+        f.show();
+        f.EDCITTA->setText("Milano");
+        f.BTNCONFERMA->click();
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_EQ(dialogs.calls().size(), 1) << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs.calls()[0].text.contains(QLatin1String(k.errore))) << dialogs.texts()[0].toStdString();
+        EXPECT_EQ(dialogs.calls()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(Registry::readString(Registry::Root::CurrentUser, kChiaveDatiAziendali, "Citta"), "Roma");
+        f.BTNANNULLA->click();
+        ASSERT_TRUE(q.exec("DROP TRIGGER IF EXISTS rifiutaAzienda"));
+        ASSERT_TRUE(q.exec(QString("INSERT INTO \"%1\" (LINGUA) SELECT 1040 WHERE NOT EXISTS (SELECT 1 FROM \"%1\")")
+                               .arg(dm->CONFIGURAZIONE.tableName())));
+        dm->CONFIGURAZIONE.close();
+        ASSERT_TRUE(dm->CONFIGURAZIONE.open());
+    }
 }
 
 TEST_F(Pulizia, CompanyDialogIsShownInTheConfiguredLanguage)
