@@ -621,6 +621,12 @@ bool TDBTable::post()
                 fail(q.lastError().text());
                 return false;
             }
+            // A row another connection deleted since it was read matches nothing: the
+            // update stored nothing, which is no success to report.
+            if (q.numRowsAffected() == 0) {
+                fail(QString("%1: the row being edited is no longer in the table").arg(m_tableName));
+                return false;
+            }
             QVector<QVariant> stored;
             if (readRow(rowid, stored))
                 m_rows[static_cast<size_t>(m_cursor)].values = stored;

@@ -4,6 +4,8 @@
 #include "store/dm.h"
 #include "dbtestutil.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using dbtest::sqlite;
@@ -198,4 +200,29 @@ TEST_F(DbTable, DataModulesAreIndependent)
     ASSERT_TRUE(dm.CONFIGURAZIONE.refresh());
     EXPECT_EQ(dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString(), "");
     EXPECT_EQ(other.CONFIGURAZIONE.fieldByName("TIPOPFR").asString(), "K3358");
+}
+
+// A row another connection deleted after this one read it: saving an edit of it stores
+// nothing, and says so; the edit stays open, so the caller can cancel it.
+TEST_F(DbTable, AnEditOfARowDeletedMeanwhileIsNotReportedAsSaved)
+{
+    ASSERT_TRUE(dm.CONFIGURAZIONE.open());
+    ASSERT_FALSE(dm.CONFIGURAZIONE.eof());
+    {
+        QSqlQuery q(dm.database());
+        ASSERT_TRUE(q.exec(QString("DELETE FROM \"%1\"").arg(dm.CONFIGURAZIONE.tableName())));
+    }
+    ASSERT_TRUE(dm.CONFIGURAZIONE.edit());
+    dm.CONFIGURAZIONE.fieldByName("TIPOPFR").setAsString("K3358");
+    EXPECT_FALSE(dm.CONFIGURAZIONE.post());
+    EXPECT_TRUE(dm.CONFIGURAZIONE.lastError().contains("no longer in the table")) << dm.CONFIGURAZIONE.lastError().toStdString();
+    dm.CONFIGURAZIONE.cancel();
+    // A row that is there still saves, also with a value equal to the stored one.
+    ASSERT_TRUE(dm.CONFIGURAZIONE.append());
+    ASSERT_TRUE(dm.CONFIGURAZIONE.post()) << dm.CONFIGURAZIONE.lastError().toStdString();
+    for (const char* valore : {"K3358", "K3358"}) {
+        ASSERT_TRUE(dm.CONFIGURAZIONE.edit());
+        dm.CONFIGURAZIONE.fieldByName("TIPOPFR").setAsString(valore);
+        EXPECT_TRUE(dm.CONFIGURAZIONE.post()) << dm.CONFIGURAZIONE.lastError().toStdString();
+    }
 }
