@@ -10,6 +10,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/serialport.h"
 #include "rollertest/formprovarullibase.h"
 #include "service/formtaratura.h"
 #include "store/dm.h"
@@ -370,6 +371,8 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
             EXPECT_TRUE(eccezione.lanciata);
             EXPECT_NE(eccezione.motoriAlLancio, 0);
             EXPECT_EQ(banco.scheda.uscite() & 0x0F, 0) << "motors left running";
+            ASSERT_NE(form.cypress, nullptr);
+            EXPECT_FALSE(form.cypress->FCommPortDriver && form.cypress->FCommPortDriver->isOpen()) << "line left taken";
             EXPECT_TRUE(apertaDopo);
             EXPECT_EQ(targaDopo, "DM123AB");
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -439,6 +442,9 @@ TEST(EccezioniForm, AFirmwareVersionTheDatabaseRefusesEndsTheTest)
             EXPECT_EQ(targaDopo, "DM123AB");
             EXPECT_EQ(motori, 0);
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            // The test gave its board line back.
+            ASSERT_NE(form.cypress, nullptr);
+            EXPECT_FALSE(form.cypress->FCommPortDriver && form.cypress->FCommPortDriver->isOpen());
             const QString log = QString::fromLatin1(testutil::readFile(banco.home + "/TARVISK.LOG"));
             EXPECT_TRUE(log.contains("[std::runtime_error] - versione rifiutata")) << log.toStdString();
             EXPECT_TRUE(dialoghi.texts().filter("versione rifiutata").isEmpty())
