@@ -50,15 +50,17 @@ public:
             return;
         // A version the database cannot store throws its error out of the test: the test ends
         // (a roller test with its motors stopped), its form closes and the vehicle entry logs
-        // the error; never taken as stored. The refused edit is dropped so that the row's next
-        // save does not carry it.
+        // the error; never taken as stored (a failure reported as success). The motor board's
+        // version on the rollers, the first plate board's on the plates. The refused edit is
+        // dropped so that the row's next save does not carry it.
         TDBTable& conf = DM->CONFIGURAZIONE;
         if ((conf.active() || conf.open()) && conf.edit() && conf.fieldByName("VERFIRMWARE").setAsString(versione)
             && conf.post())
             return;
         const QString errore = conf.lastError();
         conf.cancel();
-        ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"), QStringLiteral("Versione scheda motori non salvata: ") + errore);
+        ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"),
+                  QStringLiteral("Versione firmware della scheda non salvata: ") + errore);
         throw std::runtime_error(errore.toLocal8Bit().toStdString());
     }
 

@@ -144,20 +144,28 @@ void TPROVAPIASTRE::esegui()
     // again here: measured anew on a diagram a first test has laid out, it would be a third
     // narrower at every test repeated with F1.
     portaNonAperta = false;
-    const bool pronta = avvio();
-    if (portaNonAperta) {
-        // The old plate boards' line did not open: the message stays up until Esc or F4.
-        return;
-    }
-    if (pronta) {
-        // After a zeroing that failed the start-up runs to its end with the test stopped:
-        // no pedal-meter check and no step.
-        verificaPedometro();
-        vista.mostraPedometri(true);
-        RISULTATIVEICOLO[1].DATAMISURA = static_cast<double>(QDate(1899, 12, 30).daysTo(clk().now().date()));
-        RISULTATIVEICOLO[1].INIZIOMISURA = oraDelGiorno();
-        while (PROVAPFRATTIVA && !PROVATERMINATA)
-            passo();
+    try {
+        const bool pronta = avvio();
+        if (portaNonAperta) {
+            // The old plate boards' line did not open: the message stays up until Esc or F4.
+            return;
+        }
+        if (pronta) {
+            // After a zeroing that failed the start-up runs to its end with the test stopped:
+            // no pedal-meter check and no step.
+            verificaPedometro();
+            vista.mostraPedometri(true);
+            RISULTATIVEICOLO[1].DATAMISURA = static_cast<double>(QDate(1899, 12, 30).daysTo(clk().now().date()));
+            RISULTATIVEICOLO[1].INIZIOMISURA = oraDelGiorno();
+            while (PROVAPFRATTIVA && !PROVATERMINATA)
+                passo();
+        }
+    } catch (...) {
+        // An exception out of the run (a board version the database refuses to store, among
+        // others) closes the form: the lines are given back first, as on every other way
+        // out; left open, they would stay taken with the form gone.
+        rilasciaLinee();
+        throw;
     }
     // A start-up that failed (board silent, zeroing, plan) goes through the closing too:
     // left open, the board's and the pedal meter's lines would stay taken after the form
@@ -1366,7 +1374,7 @@ void TPROVAPIASTRE::AttesaDiscesa()
     attendi(200);
 }
 
-void TPROVAPIASTRE::chiusura()
+void TPROVAPIASTRE::rilasciaLinee()
 {
     scollegaEventiScheda();
     if (ConnectPiatsre)
@@ -1378,6 +1386,11 @@ void TPROVAPIASTRE::chiusura()
         if (pedalometro)
             pedalometro->disconnettiSerialePedalometro();
     }
+}
+
+void TPROVAPIASTRE::chiusura()
+{
+    rilasciaLinee();
     if (PROVATERMINATA && PROVAPFRATTIVA) {
         traccia(QStringLiteral("PROVA TERMINATA: VISUALIZZA RIEPILOGO TOTALE"));
         vista.mostraRiepilogoPasso(riepilogoPasso, false);

@@ -207,6 +207,8 @@ public:
     bool lineaMuta = false;
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
+    // The board's and the pedal meter's lines given back and the board's events detached.
+    void rilasciaLinee();
     // The form's idle check: True when the form must close now, that is once the run is out
     // of the test and the test was aborted or failed (neither running nor finished) or a
     // close was asked for.

@@ -1050,7 +1050,9 @@ void TPROVARULLIBASE::chiusuraCorsa(bool dopoEccezione)
         cypress->stopFlag = stop;
         motoreSinistroInMovimento = motoreDestroInMovimento = false;
     }
-    if (!PROVAPFRATTIVA && m_chiusuraRichiesta) {
+    // After an exception the form closes as well: its lines are given back as on every
+    // other way out, not left taken with the form gone.
+    if (dopoEccezione || (!PROVAPFRATTIVA && m_chiusuraRichiesta)) {
         if (cypress)
             cypress->disconnettiSeriale();
         if (pedalometroClient)

@@ -10,6 +10,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/serialport.h"
 #include "rollertest/formprovarullibase.h"
 #include "service/formtaratura.h"
 #include "store/dm.h"
@@ -370,6 +371,8 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
             EXPECT_TRUE(eccezione.lanciata);
             EXPECT_NE(eccezione.motoriAlLancio, 0);
             EXPECT_EQ(banco.scheda.uscite() & 0x0F, 0) << "motors left running";
+            ASSERT_NE(form.cypress, nullptr);
+            EXPECT_FALSE(form.cypress->FCommPortDriver && form.cypress->FCommPortDriver->isOpen()) << "line left taken";
             EXPECT_TRUE(apertaDopo);
             EXPECT_EQ(targaDopo, "DM123AB");
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -383,47 +386,76 @@ TEST(EccezioniForm, AnExceptionDuringARollerTestStopsTheMotorsAndIsLoggedByTheEn
     }
 }
 
-// The base roller test on the demonstration bench, opened by TEST FRENI through the vehicle
-// entry, over a configuration row that refuses the motor board's version the test reads at
-// its start: the error ends the test before any motor turns, the test form closes, and the
-// vehicle entry logs it with its class and stays open with the vehicle typed.
-TEST(EccezioniForm, AFirmwareVersionTheDatabaseRefusesEndsTheRollerTest)
+// Where the board version the test reads at its start comes from.
+struct CasoVersione {
+    const char* nome;
+    bool piastre;   // the four-plate car bench (its first plate board), else the base roller bench (its motor board)
+};
+const CasoVersione kVersioni[] = {{"roller bench", false}, {"plate bench", true}};
+
+// The test on the demonstration bench, opened by TEST FRENI through the vehicle entry, over
+// a configuration row that refuses the board version the test reads at its start: the
+// error ends the test before any motor turns, the test form closes, the vehicle entry logs
+// it with its class and stays open with the vehicle typed, and the row keeps the version
+// it had.
+TEST(EccezioniForm, AFirmwareVersionTheDatabaseRefusesEndsTheTest)
 {
-    platform::DialogScript dialoghi;
-    BancoDimostrativo banco;
-    const QString errore = banco.prepara("versionerifiutata");
-    ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
-    {
-        TDM dm;
-        TFORMINIZIALE form;
-        form.show();
-        ASSERT_TRUE(form.startupDone());
-        QSqlQuery q(dm.database());
-        ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaVersione BEFORE UPDATE OF VERFIRMWARE ON \"%1\" "
-                                   "BEGIN SELECT RAISE(ABORT, 'versione rifiutata'); END")
-                               .arg(dm.CONFIGURAZIONE.tableName())));
-        bool apertaDopo = false;
-        QString targaDopo;
-        quint8 motori = 0;
-        quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
-            e->EDTARGA->setText("DM123AB");
-            e->EDDATAPRIMAIMM->setText("15/03/2014");
-            e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
-            e->CBAZSTAZ->setCurrentIndex(0);
-            e->OKBTNClick();
-            apertaDopo = e->isVisible();
-            targaDopo = e->EDTARGA->text();
-            motori = banco.scheda.uscite() & 0x0F;
-            e->ANNULLABTN->click();
-        });
-        QTest::keyClick(&form, Qt::Key_F1);
-        EXPECT_TRUE(apertaDopo);
-        EXPECT_EQ(targaDopo, "DM123AB");
-        EXPECT_EQ(motori, 0);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        const QString log = QString::fromLatin1(testutil::readFile(banco.home + "/TARVISK.LOG"));
-        EXPECT_TRUE(log.contains("[std::runtime_error] - versione rifiutata")) << log.toStdString();
-        EXPECT_TRUE(dialoghi.texts().filter("versione rifiutata").isEmpty()) << dialoghi.texts().join("\n").toStdString();
+    for (const CasoVersione& c : kVersioni) {
+        SCOPED_TRACE(c.nome);
+        platform::DialogScript dialoghi;
+        BancoDimostrativo banco(0, c.piastre);
+        const QString errore = banco.prepara("versionerifiutata");
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
+        {
+            TDM dm;
+            TFORMINIZIALE form;
+            form.show();
+            ASSERT_TRUE(form.startupDone());
+            QSqlQuery q(dm.database());
+            ASSERT_TRUE(q.exec(QString("UPDATE \"%1\" SET VERFIRMWARE = 'prima'").arg(dm.CONFIGURAZIONE.tableName())));
+            ASSERT_TRUE(q.exec(QString("CREATE TRIGGER rifiutaVersione BEFORE UPDATE OF VERFIRMWARE ON \"%1\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'versione rifiutata'); END")
+                                   .arg(dm.CONFIGURAZIONE.tableName())));
+            bool apertaDopo = false;
+            bool provaAperta = false;
+            QString targaDopo;
+            quint8 motori = 0;
+            quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
+                e->EDTARGA->setText("DM123AB");
+                e->EDDATAPRIMAIMM->setText("15/03/2014");
+                e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
+                e->CBAZSTAZ->setCurrentIndex(0);
+                // The test form comes up before the error ends it.
+                QTimer::singleShot(0, e, [&] {
+                    provaAperta = QApplication::activeModalWidget() != nullptr
+                                  && QApplication::activeModalWidget() != e;
+                });
+                e->OKBTNClick();
+                apertaDopo = e->isVisible();
+                targaDopo = e->EDTARGA->text();
+                motori = banco.scheda.uscite() & 0x0F;
+                e->ANNULLABTN->click();
+            });
+            QTest::keyClick(&form, Qt::Key_F1);
+            EXPECT_TRUE(provaAperta);
+            EXPECT_TRUE(apertaDopo);
+            EXPECT_EQ(targaDopo, "DM123AB");
+            EXPECT_EQ(motori, 0);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            // The test gave its board line back.
+            ASSERT_NE(form.cypress, nullptr);
+            EXPECT_FALSE(form.cypress->FCommPortDriver && form.cypress->FCommPortDriver->isOpen());
+            const QString log = QString::fromLatin1(testutil::readFile(banco.home + "/TARVISK.LOG"));
+            EXPECT_TRUE(log.contains("[std::runtime_error] - versione rifiutata")) << log.toStdString();
+            EXPECT_TRUE(dialoghi.texts().filter("versione rifiutata").isEmpty())
+                << dialoghi.texts().join("\n").toStdString();
+            ASSERT_TRUE(q.exec(QString("SELECT VERFIRMWARE FROM \"%1\"").arg(dm.CONFIGURAZIONE.tableName())));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), "prima");
+            const QString errori = QString::fromLatin1(testutil::readFile(banco.home + "/error.log"));
+            EXPECT_TRUE(errori.contains("Versione firmware della scheda non salvata: versione rifiutata"))
+                << errori.toStdString();
+        }
     }
 }
 
