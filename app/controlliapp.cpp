@@ -25,25 +25,28 @@ class ServiziControlli final : public ServiziMaschera<TSERVIZIPROVA> {
 public:
     explicit ServiziControlli(TFORMINIZIALE& f) : ServiziMaschera(f) {}
 
-    // Writes columns of the configuration row. A row the database cannot edit or save is
-    // logged and shown in the application's error report, never taken as stored, and the
-    // refused edit is dropped so that the row's next save does not carry it. The run then
-    // closes as usual (its motors are already stopped here): ended at the error, the form
-    // would stay in a run that no key can close (a plainly wrong result).
-    void salva(const std::vector<std::pair<const char*, double>>& colonne)
+    // Writes columns of the configuration row; true once the row holds them. A row the
+    // database cannot edit or save is logged and shown in the application's error report,
+    // never taken as stored (nor logged as stored), and the refused edit is dropped so that
+    // the row's next save does not carry it. The run then takes its closing steps as usual
+    // (its motors are already stopped here): an error left to end the key's handler would
+    // skip them, and the form would keep the run's screen and keys with no run behind them
+    // (a plainly wrong result).
+    bool salva(const std::vector<std::pair<const char*, double>>& colonne)
     {
         if (!DM)
-            return;
+            return false;
         TDBTable& conf = DM->CONFIGURAZIONE;
         bool salvata = (conf.active() || conf.open()) && conf.edit();
         for (const auto& [nome, valore] : colonne)
             salvata = salvata && conf.fieldByName(nome).setAsFloat(valore);
         if (salvata && conf.post())
-            return;
+            return true;
         const QString errore = conf.lastError();
         conf.cancel();
         ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"), QStringLiteral("Configurazione non salvata: ") + errore);
         platform::Applicazione::rapportoErrore(errore);
+        return false;
     }
     double colonna(const char* nome) const
     {
@@ -65,7 +68,7 @@ void apriControlli(TFORMINIZIALE& f, int modo)
         return std::pair{servizi.colonna("RPM_OMOLOGAZIONE_SX"), servizi.colonna("RPM_OMOLOGAZIONE_DX")};
     };
     form.controlli().salvaAderenza = [&servizi](int slittamento, double sx, double dx) {
-        servizi.salva({{"SLITTAMENTO", slittamento}, {"COEFF_ADERENZA_RULLO_SX", sx}, {"COEFF_ADERENZA_RULLO_DX", dx}});
+        return servizi.salva({{"SLITTAMENTO", slittamento}, {"COEFF_ADERENZA_RULLO_SX", sx}, {"COEFF_ADERENZA_RULLO_DX", dx}});
     };
     form.controlli().salvaRiferimenti = [&servizi](std::optional<double> sx, std::optional<double> dx) {
         std::vector<std::pair<const char*, double>> colonne;

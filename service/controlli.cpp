@@ -449,13 +449,17 @@ bool TCONTROLLI::leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMas
     return true;
 }
 
-void TCONTROLLI::esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx)
+void TCONTROLLI::esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx,
+                             const std::function<void()>& memorizza)
 {
     m_vista.messaggio(QStringLiteral("PROVA TERMINATA"));
     auto aspetto = [](bool ok) { return ok ? TVISTACONTROLLI::Aspetto::Superato : TVISTACONTROLLI::Aspetto::Fallito; };
     m_vista.valore(sx.first, sx.second, aspetto(esito.superatoSX));
     m_vista.valore(dx.first, dx.second, aspetto(esito.superatoDX));
     esito.completata = true;
+    // What the run stores, once its outcome shows.
+    if (memorizza)
+        memorizza();
     Attendi(2000);
 }
 
@@ -656,9 +660,9 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
             esito.coeffSX = testoCoefficiente(double(fSX.massimo()) / pesoSX).toDouble();
             esito.coeffDX = testoCoefficiente(double(fDX.massimo()) / pesoDX).toDouble();
             esito.classe = classeSlittamento(std::min(esito.coeffSX, esito.coeffDX));
-            if (salvaAderenza)
-                salvaAderenza(esito.classe, esito.coeffSX, esito.coeffDX);
-            traccia.sempre(QStringLiteral("COEFFADERENZA.log"), rigaCoeffAderenza(esito.coeffSX, esito.coeffDX));
+            // The log line follows the stored row: coefficients the row refused were not stored.
+            if (!salvaAderenza || salvaAderenza(esito.classe, esito.coeffSX, esito.coeffDX))
+                traccia.sempre(QStringLiteral("COEFFADERENZA.log"), rigaCoeffAderenza(esito.coeffSX, esito.coeffDX));
         }
     } else {
         fine(false);
@@ -906,10 +910,11 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
     if (completata) {
         const std::optional<double> nuovoSX = raggiuntoSX && rifSX == 0 ? std::optional<double>(m_rulloSX) : std::nullopt;
         const std::optional<double> nuovoDX = raggiuntoDX && rifDX == 0 ? std::optional<double>(m_rulloDX) : std::nullopt;
-        if ((rifSX == 0 || rifDX == 0) && salvaRiferimenti)
-            salvaRiferimenti(nuovoSX, nuovoDX);
         esitoFinale({QStringLiteral("RPMRULLOSX"), QString::number(maxSX, 'f', 1)},
-                    {QStringLiteral("RPMRULLODX"), QString::number(maxDX, 'f', 1)});
+                    {QStringLiteral("RPMRULLODX"), QString::number(maxDX, 'f', 1)}, [&] {
+                        if ((rifSX == 0 || rifDX == 0) && salvaRiferimenti)
+                            salvaRiferimenti(nuovoSX, nuovoDX);
+                    });
     } else {
         fine(false);
     }

@@ -77,10 +77,10 @@ public:
     int lettureperseMax = 3;
     int tentativiCommutazioneMax = 10;
 
-    // The adhesion result to store (slip class and both coefficients), and the new
-    // reference speeds of the motor/reducer test (a side without a value keeps the one
-    // stored); the form writes them to the configuration row.
-    std::function<void(int slittamento, double sx, double dx)> salvaAderenza;
+    // The adhesion result to store (slip class and both coefficients; false when the row
+    // did not take them), and the new reference speeds of the motor/reducer test (a side
+    // without a value keeps the one stored); the form writes them to the configuration row.
+    std::function<bool(int slittamento, double sx, double dx)> salvaAderenza;
     std::function<void(std::optional<double> rpmSX, std::optional<double> rpmDX)> salvaRiferimenti;
     // The reference speeds as stored now (SX, DX), read at the start of every motor/reducer
     // run; without it the run takes those of `config`.
@@ -155,7 +155,8 @@ private:
     bool leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi, bool fineAlSilenzio);
     // "PROVA TERMINATA" and the two values (name, text) in the look of their side's
     // outcome; the run counts as completed.
-    void esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx);
+    void esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx,
+                     const std::function<void()>& memorizza = {});
     // A read of the motor/reducer test and the R2 control; one that fails with a motor
     // running ends the run with the motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
     bool lettura(const std::function<bool()>& domanda);

@@ -82,7 +82,7 @@ TEST_F(ControlliBanco, AderenzaCompletaSalvaClasseECoefficienti)
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
     crea(TCONTROLLI::Aderenza);
     std::optional<std::tuple<int, double, double>> salvato;
-    controlli->salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; };
+    controlli->salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; return true; };
     controlli->F3();
     const TCONTROLLI::Esito& e = controlli->esito;
     ASSERT_TRUE(e.completata) << vista.messaggi.join(" | ").toStdString();
@@ -96,6 +96,24 @@ TEST_F(ControlliBanco, AderenzaCompletaSalvaClasseECoefficienti)
     const QString tracce = log("error.log");
     EXPECT_TRUE(tracce.contains("RAGGIUNTO SLITTAMENTO SINISTRO") || tracce.contains("RAGGIUNTO SLITTAMENTO DESTRO"));
     EXPECT_TRUE(tracce.contains("Slittamento: 0.5\r\n"));
+    EXPECT_EQ(motori(), 0);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+}
+
+// Coefficients the configuration row refuses: the run still completes and closes, and no
+// line in COEFFADERENZA.log tells of a store that did not happen.
+TEST_F(ControlliBanco, AderenzaRifiutataDallaRigaNonScriveIlLog)
+{
+    asse(2000, 15000, 0.65);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
+    crea(TCONTROLLI::Aderenza);
+    bool chiesto = false;
+    controlli->salvaAderenza = [&](int, double, double) { chiesto = true; return false; };
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(chiesto);
+    EXPECT_TRUE(log("COEFFADERENZA.log").trimmed().isEmpty()) << log("COEFFADERENZA.log").toStdString();
     EXPECT_EQ(motori(), 0);
     EXPECT_FALSE(controlli->INIZIOPROVA);
 }
@@ -116,7 +134,7 @@ TEST_F(ControlliBanco, AderenzaUnaLetturaForzaPersaNonPrendeLeForzeDiPrima)
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, lato, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 3000}});
     crea(TCONTROLLI::Aderenza);
     std::optional<std::tuple<int, double, double>> salvato;
-    controlli->salvaAderenza = [&](int k, double sx, double dx) { salvato = {k, sx, dx}; };
+    controlli->salvaAderenza = [&](int k, double sx, double dx) { salvato = {k, sx, dx}; return true; };
     controlli->F3();
     ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
     // The heavy axle slipped at well above 20000 N a side, the forces the client keeps.
@@ -354,7 +372,7 @@ TEST_F(ControlliBanco, AderenzaSuBancoNonAutocarroPesaturaNonCorretta)
     asse(2000, 15000, 0.65);
     crea(TCONTROLLI::Aderenza);
     bool salvato = false;
-    controlli->salvaAderenza = [&](int, double, double) { salvato = true; };
+    controlli->salvaAderenza = [&](int, double, double) { salvato = true; return true; };
     controlli->F3();
     const int pesatura = vista.messaggi.lastIndexOf("PESATURA VEICOLO");
     ASSERT_GE(pesatura, 0) << vista.messaggi.join(" | ").toStdString();
@@ -550,8 +568,14 @@ TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
     controlli->config.motoreSX = false;
     controlli->config.rpmOmologazioneDX = 0;
     std::optional<std::pair<std::optional<double>, std::optional<double>>> salvati;
-    controlli->salvaRiferimenti = [&](std::optional<double> sx, std::optional<double> dx) { salvati = {sx, dx}; };
+    // The reference is stored once the outcome shows: "PROVA TERMINATA" and the looks.
+    bool esitoMostrato = false;
+    controlli->salvaRiferimenti = [&](std::optional<double> sx, std::optional<double> dx) {
+        salvati = {sx, dx};
+        esitoMostrato = vista.messaggi.contains("PROVA TERMINATA") && vista.aspetti.contains("RPMRULLODX");
+    };
     controlli->F3();
+    EXPECT_TRUE(esitoMostrato);
     ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
     EXPECT_TRUE(controlli->esito.superatoDX);
     EXPECT_FALSE(controlli->esito.superatoSX);

@@ -171,7 +171,7 @@ TEST_P(LettureControlli, ContaFinoATre)
     }
     TFORMCONTROLLI form(programma, servizi, *scheda, k.modo);
     std::optional<std::tuple<int, double, double>> salvato;
-    form.controlli().salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; };
+    form.controlli().salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; return true; };
     RigaMessaggi messaggi(clk, form.findChild<QLabel*>(riga));
     // Both motors in the adhesion and friction controls, the left one in the others.
     const int motoriAttesi = k.modo == TCONTROLLI::Aderenza || k.modo == TCONTROLLI::Attrito ? 0x05 : 0x01;
