@@ -952,16 +952,12 @@ TEST_F(PassiEdizioni, AReadOfTheInputsThatFailsDoesNotEndTheStartUpRollOut)
         Edizione edizione;
         benchsim::BoardFault guasto;
     };
-    const auto volte = [](benchsim::BoardFault f, int n) {
-        f.times = n;
-        return f;
-    };
     const Caso casi[] = {
-        {"one request unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 1)},
-        {"three requests unanswered", Edizione::Serbia, volte(benchsim::BoardFault::silence(), 3)},
-        {"three replies damaged", Edizione::Serbia, volte(benchsim::BoardFault::damagedChecksum(), 3)},
-        {"three requests unanswered, base", Edizione::Base, volte(benchsim::BoardFault::silence(), 3)},
-        {"three replies damaged, UK", Edizione::UK, volte(benchsim::BoardFault::damagedChecksum(), 3)},
+        {"one request unanswered", Edizione::Serbia, benchsim::BoardFault::silence().volte(1)},
+        {"three requests unanswered", Edizione::Serbia, benchsim::BoardFault::silence().volte(3)},
+        {"three replies damaged", Edizione::Serbia, benchsim::BoardFault::damagedChecksum().volte(3)},
+        {"three requests unanswered, base", Edizione::Base, benchsim::BoardFault::silence().volte(3)},
+        {"three replies damaged, UK", Edizione::UK, benchsim::BoardFault::damagedChecksum().volte(3)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

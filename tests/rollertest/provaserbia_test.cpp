@@ -1123,16 +1123,12 @@ TEST_F(ProvaSerbia, AReadOfTheInputsThatFailsDoesNotEndTheRollOut)
         const char* nome;
         BoardFault guasto;
     };
-    const auto volte = [](BoardFault f, int n) {
-        f.times = n;
-        return f;
-    };
     const Caso casi[] = {
-        {"one request unanswered", volte(BoardFault::silence(), 1)},
-        {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
+        {"one request unanswered", BoardFault::silence().volte(1)},
+        {"one reply damaged", BoardFault::damagedChecksum().volte(1)},
         // A read that fails: the client's retry does not cover three in a row.
-        {"three requests unanswered", volte(BoardFault::silence(), 3)},
-        {"three replies damaged", volte(BoardFault::damagedChecksum(), 3)},
+        {"three requests unanswered", BoardFault::silence().volte(3)},
+        {"three replies damaged", BoardFault::damagedChecksum().volte(3)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -3048,14 +3044,10 @@ TEST_F(FotoSerbia, AReadOfTheInputsThatFailsIsNoVehicleLeaving)
         const char* nome;
         BoardFault guasto;
     };
-    const auto volte = [](BoardFault f, int n) {
-        f.times = n;
-        return f;
-    };
     const Caso casi[] = {
-        {"one request unanswered", volte(BoardFault::silence(), 1)},
-        {"one reply damaged", volte(BoardFault::damagedChecksum(), 1)},
-        {"three requests unanswered", volte(BoardFault::silence(), 3)},
+        {"one request unanswered", BoardFault::silence().volte(1)},
+        {"one reply damaged", BoardFault::damagedChecksum().volte(1)},
+        {"three requests unanswered", BoardFault::silence().volte(3)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -75,6 +75,8 @@ struct BoardFault {
     static BoardFault shortPacket(int dataBytes) { BoardFault f; f.truncateTo = dataBytes; return f; }
     // The board goes silent at a time of the program clock and stays so.
     static BoardFault silentFrom(qint64 clockMs) { BoardFault f; f.silent = true; f.fromMs = clockMs; return f; }
+    // The same fault for the next n replies only.
+    BoardFault volte(int n) const { BoardFault f = *this; f.times = n; return f; }
     // Parses "silent", "silent:MS" (silent from MS of the program clock on), "delay:MS",
     // "checksum", "split:N[,N..]", "esito:N", "short:N", optionally followed by "*TIMES".
     static bool parse(const QString& text, BoardFault& out);
